@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# sha256File over a 700 MB file against BCrypt in memory and sha256sum, in one run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build --preset windows --target sha256_bench >/dev/null
+export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all
+scripts/wine-prefix setup "$WINEPREFIX"
+file=$PWD/build/bench-700mb.bin
+[ -f "$file" ] || head -c 734003200 /dev/urandom > "$file"
+sha256sum "$file" >/dev/null
+start=$(date +%s.%N); sha256sum "$file" >/dev/null; end=$(date +%s.%N)
+wine build/bench/sha256_bench.exe "$file" "$(awk "BEGIN{print $end - $start}")"

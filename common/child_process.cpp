@@ -1,0 +1,189 @@
+#include "common/child_process.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "common/text.h"
+
+namespace quellmark {
+namespace {
+
+// Environment names compare by UTF-16 code unit as unsigned numbers.
+struct CodeUnitLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const {
+        const size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<uint16_t>(a[i]);
+            const auto y = static_cast<uint16_t>(b[i]);
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    }
+};
+
+std::wstring upperCase(std::wstring text) {
+    if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+bool isGameVariable(const std::wstring& upperName) {
+    for (const wchar_t* prefix : {L"PSX_", L"QUELLMARK_", L"SDL_"}) {
+        if (upperName.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+UniqueHandle openNullDevice(DWORD access, SECURITY_ATTRIBUTES* security) {
+    return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, security, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+std::wstring quoteArgument(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
+        } else {
+            quoted.append(backslashes, L'\\');
+        }
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+std::wstring buildCommandLine(const ArgumentList& arguments) {
+    std::wstring line;
+    for (const auto& argument : arguments) {
+        if (!line.empty()) line += L' ';
+        line += quoteArgument(argument);
+    }
+    return line;
+}
+
+std::wstring buildEnvironmentBlock(const EnvironmentChanges& changes, bool dropGameVariables) {
+    std::map<std::wstring, std::wstring, CodeUnitLess> entries;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+            const std::wstring text(entry);
+            const size_t equals = text.find(L'=', 1);
+            if (equals == std::wstring::npos) continue;
+            std::wstring key = upperCase(text.substr(0, equals));
+            if (dropGameVariables && isGameVariable(key)) continue;
+            entries[std::move(key)] = text;
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    for (const auto& [name, value] : changes) {
+        if (value.empty()) {
+            entries.erase(upperCase(name));
+        } else {
+            entries[upperCase(name)] = name + L"=" + value;
+        }
+    }
+    std::wstring result;
+    for (const auto& [key, text] : entries) {
+        result += text;
+        result += L'\0';
+    }
+    result += L'\0';
+    return result;
+}
+
+ChildProcess::~ChildProcess() {
+    terminate();
+    closeHandles();
+}
+
+void ChildProcess::start(const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,
+                         bool captureOutput, DWORD extraFlags) {
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+
+    UniqueHandle childOutput;
+    if (captureOutput) {
+        HANDLE readEnd = nullptr;
+        HANDLE writeEnd = nullptr;
+        if (!CreatePipe(&readEnd, &writeEnd, &security, 0)) throw std::runtime_error("Cannot create pipe");
+        output_.reset(readEnd);
+        childOutput.reset(writeEnd);
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    } else {
+        childOutput = openNullDevice(GENERIC_WRITE, &security);
+    }
+    UniqueHandle childInput = openNullDevice(GENERIC_READ, &security);
+
+    job_.reset(CreateJobObjectW(&security, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdInput = childInput.get();
+    startup.hStdOutput = childOutput.get();
+    startup.hStdError = childOutput.get();
+
+    std::wstring commandLine = buildCommandLine(arguments);
+    const std::wstring program = arguments.empty() ? std::wstring() : arguments.front();
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(
+        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+        extraFlags | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
+        environment.empty() ? nullptr : const_cast<wchar_t*>(environment.c_str()),
+        folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+    const DWORD error = GetLastError();
+    childOutput.reset();
+    childInput.reset();
+    if (!started) {
+        throw std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(error) + ")");
+    }
+    UniqueHandle thread(info.hThread);
+    process_.reset(info.hProcess);
+    AssignProcessToJobObject(job_.get(), info.hProcess);
+    ResumeThread(info.hThread);
+}
+
+std::string readPipeAvailable(HANDLE pipe) {
+    std::string bytes;
+    if (pipe == nullptr) return bytes;
+    for (;;) {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) break;
+        const size_t at = bytes.size();
+        bytes.resize(at + waiting);
+        DWORD read = 0;
+        if (!ReadFile(pipe, bytes.data() + at, waiting, &read, nullptr) || read == 0) {
+            bytes.resize(at);
+            break;
+        }
+        bytes.resize(at + read);
+    }
+    return bytes;
+}
+
+std::string ChildProcess::readAvailable() { return readPipeAvailable(output_.get()); }
+
+void ChildProcess::terminate() {
+    if (job_) TerminateJobObject(job_.get(), 1);
+    if (process_) WaitForSingleObject(process_.get(), 10000);
+}
+
+void ChildProcess::closeHandles() {
+    output_.reset();
+    process_.reset();
+    job_.reset();
+}
+
+}  // namespace quellmark

@@ -1,0 +1,59 @@
+// Starting other programs. Every child except the game the launcher starts
+// for the player runs through ChildProcess: hidden, started suspended and put
+// into a kill-on-close job object before it runs (so no grandchild escapes),
+// standard input from the null device, standard output and error merged into
+// one pipe that the parent drains with readAvailable.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/win_handle.h"
+
+namespace quellmark {
+
+using ArgumentList = std::vector<std::wstring>;
+// A pair with an empty value removes the variable.
+using EnvironmentChanges = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// Quotes one argument so the Windows C runtime splits it back unchanged.
+std::wstring quoteArgument(const std::wstring& argument);
+std::wstring buildCommandLine(const ArgumentList& arguments);
+// The inherited environment plus changes, as a sorted block; with
+// dropGameVariables, inherited PSX_*, QUELLMARK_* and SDL_* variables are left out.
+std::wstring buildEnvironmentBlock(const EnvironmentChanges& changes, bool dropGameVariables);
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // arguments[0] is the full path of the program. An empty folder or
+    // environment inherits the parent's.
+    void start(const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,
+               bool captureOutput, DWORD extraFlags);
+    // Everything that can be read from the output pipe now, without waiting.
+    std::string readAvailable();
+    // Ends the job (the process and everything it started) and waits for the process.
+    void terminate();
+    void closeHandles();
+
+    HANDLE process() const { return process_.get(); }
+    HANDLE output() const { return output_.get(); }
+
+private:
+    UniqueHandle process_;
+    UniqueHandle output_;
+    UniqueHandle job_;
+};
+
+// Drains a pipe without blocking; shared by everyone who reads a child's output.
+std::string readPipeAvailable(HANDLE pipe);
+
+}  // namespace quellmark

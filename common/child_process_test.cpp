@@ -1,0 +1,227 @@
+#include "common/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "common/text.h"
+#include "tests/support/error_message.h"
+#include "tests/support/test_folder.h"
+
+namespace quellmark {
+namespace {
+
+using testing::errorMessage;
+using testing::TestFolder;
+
+const std::wstring helper = QUELLMARK_CHILD_HELPER_EXE;
+
+// Runs the helper to its end and returns everything it wrote.
+std::string runHelper(ChildProcess& child, const ArgumentList& script, const std::wstring& environment = L"") {
+    ArgumentList arguments{helper};
+    arguments.insert(arguments.end(), script.begin(), script.end());
+    child.start(arguments, L"", environment, true, 0);
+    std::string output;
+    while (WaitForSingleObject(child.process(), 20) == WAIT_TIMEOUT) output += child.readAvailable();
+    return output + child.readAvailable();
+}
+
+DWORD exitCodeOf(const ChildProcess& child) {
+    DWORD code = 1;
+    GetExitCodeProcess(child.process(), &code);
+    return code;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+// Whether the process is still running after waiting up to waitMs for it to end.
+bool processIsRunning(DWORD pid, DWORD waitMs = 0) {
+    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    return process && WaitForSingleObject(process.get(), waitMs) == WAIT_TIMEOUT;
+}
+
+DWORD grandchildPid(const std::string& output) {
+    const size_t at = output.find("grandchild ");
+    return at == std::string::npos ? 0 : static_cast<DWORD>(std::stoul(output.substr(at + 11)));
+}
+
+TEST(QuoteTest, QuotesTheWayTheRuntimeSplits) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"C:\\Games\\work", L"C:\\Games\\work"},
+        {L"C:\\My Games\\", L"\"C:\\My Games\\\\\""},
+        {L"a\"b", L"\"a\\\"b\""},
+        {L"", L"\"\""},
+        {L"a\\\\\"b c", L"\"a\\\\\\\\\\\"b c\""},
+        {L"tab\there", L"\"tab\there\""},
+        {L"a\\b c", L"\"a\\b c\""},
+    };
+    for (const auto& [argument, quoted] : cases) EXPECT_EQ(quoteArgument(argument), quoted) << wideToUtf8(argument);
+    EXPECT_EQ(buildCommandLine({}), L"");
+    EXPECT_EQ(buildCommandLine({L"C:\\My Games\\game.exe"}), L"\"C:\\My Games\\game.exe\"");
+    EXPECT_EQ(buildCommandLine({L"a", L"", L"b c"}), L"a \"\" \"b c\"");
+}
+
+// The block as a list of entries.
+std::vector<std::wstring> entriesOf(const std::wstring& block) {
+    std::vector<std::wstring> entries;
+    for (size_t at = 0; at < block.size() && block[at] != L'\0'; at = block.find(L'\0', at) + 1) {
+        entries.push_back(block.c_str() + at);
+    }
+    return entries;
+}
+
+// Sets a variable of this process for one test and restores it afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+        wchar_t old[32768];
+        const DWORD length = GetEnvironmentVariableW(name, old, 32768);
+        if (length > 0 && length < 32768) old_ = std::wstring(old, length);
+        SetEnvironmentVariableW(name, value);
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr); }
+
+private:
+    std::wstring name_;
+    std::optional<std::wstring> old_;
+};
+
+TEST(EnvironmentTest, BlockIsSortedWithChangesApplied) {
+    ScopedVariable path(L"Path", L"X");
+    ScopedVariable temp(L"Temp", L"C:\\temp");
+    ScopedVariable psx(L"psx_fast_forward_speed", L"8");
+    ScopedVariable quellmark(L"Quellmark_Mouse_Sens", L"1");
+    ScopedVariable keep(L"QV_KEEP", L"kept");
+    const std::wstring block = buildEnvironmentBlock(
+        {{L"PATH", L"Y"}, {L"TEMP", L""}, {L"PSX_CPU_OVERCLOCK", L"300"}, {L"Zeta", L"1"}, {L"zeta", L"2"}}, true);
+    ASSERT_GE(block.size(), 2u);
+    EXPECT_EQ(block.substr(block.size() - 2), std::wstring(2, L'\0'));
+    const auto entries = entriesOf(block);
+    std::set<std::wstring> set(entries.begin(), entries.end());
+    EXPECT_TRUE(set.count(L"PATH=Y"));
+    EXPECT_FALSE(set.count(L"Path=X"));
+    EXPECT_TRUE(set.count(L"PSX_CPU_OVERCLOCK=300"));
+    EXPECT_TRUE(set.count(L"QV_KEEP=kept"));
+    EXPECT_TRUE(set.count(L"zeta=2"));
+    EXPECT_FALSE(set.count(L"Zeta=1"));
+    for (const auto& entry : entries) {
+        EXPECT_NE(entry.rfind(L"Temp=", 0), 0u);
+        EXPECT_NE(entry.rfind(L"psx_", 0), 0u);
+        EXPECT_NE(entry.rfind(L"Quellmark_", 0), 0u);
+    }
+    for (size_t i = 1; i < entries.size(); ++i) {
+        auto key = [](std::wstring e) {
+            e = e.substr(0, e.find(L'=', 1));
+            CharUpperBuffW(e.data(), static_cast<DWORD>(e.size()));
+            return e;
+        };
+        EXPECT_LT(key(entries[i - 1]), key(entries[i]));
+    }
+    // Without dropping, the inherited game variables stay.
+    const auto kept = entriesOf(buildEnvironmentBlock({}, false));
+    EXPECT_TRUE(std::set<std::wstring>(kept.begin(), kept.end()).count(L"psx_fast_forward_speed=8"));
+}
+
+TEST(EnvironmentTest, ChildSeesExactlyTheBlock) {
+    ScopedVariable drive(L"=Q:", L"Q:\\folder");
+    ScopedVariable sdl(L"SDL_AUDIODRIVER", L"pulse");
+    const std::wstring block = buildEnvironmentBlock({{L"QV_CHILD", L"value \xE9"}}, true);
+    ChildProcess child;
+    const auto seen = lines(runHelper(child, {L"env"}, block));
+    const auto expected = entriesOf(block);
+    std::vector<std::string> expectedUtf8;
+    for (const auto& entry : expected) expectedUtf8.push_back(wideToUtf8(entry));
+    // Compared as sets: the block's order is checked above, and Wine moves
+    // SystemDrive and SystemRoot to the end of a child's environment.
+    EXPECT_EQ(std::multiset<std::string>(seen.begin(), seen.end()),
+              std::multiset<std::string>(expectedUtf8.begin(), expectedUtf8.end()));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.front(), L"=Q:=Q:\\folder");  // "=" entries survive and sort first
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "QV_CHILD=value \xC3\xA9"), seen.end());
+    for (const auto& line : seen) EXPECT_NE(line.rfind("SDL_", 0), 0u) << line;
+}
+
+TEST(ChildProcessTest, MergesOutputAndGivesNullInput) {
+    ChildProcess child;
+    const std::string output = runHelper(child, {L"out", L"one", L"err", L"two", L"stdin", L"out", L"three", L"exit", L"7"});
+    EXPECT_EQ(output, "one\ntwo\nstdin 0 ok\nthree\n");
+    EXPECT_EQ(exitCodeOf(child), 7u);
+}
+
+TEST(ChildProcessTest, SilentChildGivesEmptyReads) {
+    ChildProcess child;
+    child.start({helper, L"sleep", L"200"}, L"", L"", true, 0);
+    EXPECT_EQ(child.readAvailable(), "");
+    WaitForSingleObject(child.process(), 10000);
+    EXPECT_EQ(child.readAvailable(), "");
+    ChildProcess uncaptured;
+    uncaptured.start({helper, L"out", L"ignored"}, L"", L"", false, 0);
+    EXPECT_EQ(uncaptured.output(), nullptr);
+    EXPECT_EQ(uncaptured.readAvailable(), "");
+}
+
+TEST(ChildProcessTest, LargeOutputDoesNotDeadlock) {
+    ChildProcess child;
+    const std::string output = runHelper(child, {L"big", L"50", L"out", L"end"});
+    EXPECT_EQ(output.size(), 50u * 1024 * 1024 + 4);
+    EXPECT_EQ(output.substr(output.size() - 4), "end\n");
+}
+
+TEST(ChildProcessTest, StartsInTheGivenFolder) {
+    TestFolder folder;
+    ChildProcess child;
+    child.start({helper, L"stdin"}, folder.path().wstring(), L"", true, BELOW_NORMAL_PRIORITY_CLASS);
+    WaitForSingleObject(child.process(), 10000);
+    ChildProcess badFolder;
+    EXPECT_NE(errorMessage([&] { badFolder.start({helper}, (folder / L"missing").wstring(), L"", true, 0); })
+                  .rfind("Cannot start " + wideToUtf8(helper) + " (error ", 0),
+              std::string::npos);
+}
+
+TEST(ChildProcessTest, MissingProgramReportsErrorTwo) {
+    TestFolder folder;
+    const auto missing = folder / L"missing.exe";
+    ChildProcess child;
+    EXPECT_EQ(errorMessage([&] { child.start({missing.wstring()}, L"", L"", true, 0); }),
+              "Cannot start " + pathToUtf8(missing) + " (error 2)");
+    EXPECT_EQ(child.process(), nullptr);
+}
+
+TEST(ChildProcessTest, TerminateEndsTheWholeTree) {
+    ChildProcess child;
+    child.start({helper, L"grandchild", L"60000", L"sleep", L"60000"}, L"", L"", true, 0);
+    std::string output;
+    while (output.find('\n') == std::string::npos && WaitForSingleObject(child.process(), 20) == WAIT_TIMEOUT) {
+        output += child.readAvailable();
+    }
+    const DWORD pid = grandchildPid(output);
+    ASSERT_NE(pid, 0u) << output;
+    EXPECT_TRUE(processIsRunning(pid));
+    child.terminate();
+    EXPECT_EQ(WaitForSingleObject(child.process(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(exitCodeOf(child), 1u);
+    EXPECT_FALSE(processIsRunning(pid, 5000));
+}
+
+TEST(ChildProcessTest, DestructionEndsAGrandchildLeftBehind) {
+    DWORD pid = 0;
+    {
+        ChildProcess child;
+        // The child exits at once; its grandchild would keep running.
+        const std::string output = runHelper(child, {L"grandchild", L"60000"});
+        pid = grandchildPid(output);
+        ASSERT_NE(pid, 0u) << output;
+        EXPECT_TRUE(processIsRunning(pid));
+    }
+    EXPECT_FALSE(processIsRunning(pid, 5000));
+}
+
+}  // namespace
+}  // namespace quellmark

@@ -1,0 +1,15 @@
+// Whole-file reading and atomic replacement. Every file that one program
+// writes for another program, or for a later run, goes through
+// writeFileAtomic: it is written to "<name>.tmp" beside the target and moved
+// over it, so a reader sees either the old or the new file, never half of one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quellmark {
+
+std::string readFileBytes(const std::filesystem::path& path);
+void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace quellmark

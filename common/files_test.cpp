@@ -1,0 +1,67 @@
+#include "common/files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "common/locations.h"
+#include "common/text.h"
+#include "common/win_handle.h"
+#include "tests/support/error_message.h"
+#include "tests/support/test_folder.h"
+
+namespace quellmark {
+namespace {
+
+using testing::errorMessage;
+using testing::TestFolder;
+
+TEST(FilesTest, ReadsBytesExactly) {
+    TestFolder folder;
+    writeFileAtomic(folder / L"empty", "");
+    writeFileAtomic(folder / L"crlf", std::string("\r\n\0z", 4));
+    EXPECT_EQ(readFileBytes(folder / L"empty"), "");
+    EXPECT_EQ(readFileBytes(folder / L"crlf"), std::string("\r\n\0z", 4));
+    const auto missing = folder / L"missing.json";
+    EXPECT_EQ(errorMessage([&] { readFileBytes(missing); }), "Cannot read " + pathToUtf8(missing));
+}
+
+TEST(FilesTest, AtomicWriteCreatesFoldersAndLeavesNoTemporary) {
+    TestFolder folder;
+    const auto target = folder / L"a" / L"b" / L"build-stamp.json";
+    writeFileAtomic(target, "old");
+    writeFileAtomic(target, "new content");
+    EXPECT_EQ(readFileBytes(target), "new content");
+    EXPECT_FALSE(std::filesystem::exists(folder / L"a" / L"b" / L"build-stamp.json.tmp"));
+}
+
+TEST(FilesTest, FailedWriteNamesTheTargetNotTheTemporary) {
+    TestFolder folder;
+    const auto target = folder / L"functions.txt";
+    std::filesystem::create_directories(folder / L"functions.txt.tmp");  // the temporary cannot be opened
+    EXPECT_EQ(errorMessage([&] { writeFileAtomic(target, "x"); }), "Cannot write " + pathToUtf8(target));
+}
+
+TEST(FilesTest, FailedMoveKeepsTheOldContent) {
+    TestFolder folder;
+    const auto target = folder / L"QuellmarkVantorel.exe";
+    writeFileAtomic(target, "old");
+    // A running program holds its file open without delete sharing.
+    UniqueHandle locked(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(errorMessage([&] { writeFileAtomic(target, "new"); }), "Cannot replace " + pathToUtf8(target));
+    locked.reset();
+    EXPECT_EQ(readFileBytes(target), "old");
+    writeFileAtomic(target, "new");  // the leftover temporary is reused
+    EXPECT_EQ(readFileBytes(target), "new");
+}
+
+TEST(LocationsTest, FindsExecutableAndUserDataFolder) {
+    EXPECT_EQ(executablePath().filename(), L"common_test.exe");
+    EXPECT_TRUE(executablePath().is_absolute());
+    const auto userData = userDataFolder();
+    EXPECT_EQ(userData.filename(), L"QuellmarkVantorel");
+    EXPECT_EQ(userData.parent_path().filename(), L"Local");
+}
+
+}  // namespace
+}  // namespace quellmark

@@ -1,0 +1,36 @@
+// A small JSON reader and writer for the recipe, the build stamp and the
+// files the kernel step writes. Numbers keep their source text, so large
+// integers (file sizes) are read exactly and written back unchanged; object
+// members keep document order and duplicates. Byte-level code: no <windows.h>.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quellmark {
+
+struct JsonValue {
+    enum class Kind { Null = 0, Boolean = 1, Number = 2, String = 3, Array = 4, Object = 5 };
+
+    Kind kind = Kind::Null;
+    bool flag = false;
+    double number = 0.0;
+    std::string text;  // a string's bytes, or a number's source text
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+};
+
+JsonValue parseJsonValue(const std::string& text, size_t& position);
+JsonValue parseJsonDocument(const std::string& text);
+
+const JsonValue& member(const JsonValue& object, const std::string& key);
+const std::string& asString(const JsonValue& value);
+int64_t asInteger(const JsonValue& value);
+
+std::string jsonQuote(const std::string& bytes);
+std::string writeJson(const JsonValue& value);
+
+}  // namespace quellmark

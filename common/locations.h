@@ -1,0 +1,14 @@
+// The two folders both programs work from: the installation folder (the one
+// holding the running executable) and the per-user data folder under the
+// user's local application data. Neither is ever asked of the user.
+#pragma once
+
+#include <filesystem>
+
+namespace quellmark {
+
+std::filesystem::path executablePath();
+// Only computes the path; whoever writes below it creates what it needs.
+std::filesystem::path userDataFolder();
+
+}  // namespace quellmark

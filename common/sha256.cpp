@@ -1,0 +1,94 @@
+#include "common/sha256.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "common/text.h"
+#include "common/win_handle.h"
+
+namespace quellmark {
+namespace {
+
+constexpr DWORD chunkSize = 4 * 1024 * 1024;
+
+// One provider and one hash object, released hash first on every path.
+class Sha256 {
+public:
+    Sha256() {
+        if (BCryptOpenAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0 ||
+            BCryptCreateHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
+            release();
+            throw std::runtime_error("SHA-256 is unavailable");
+        }
+    }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    ~Sha256() { release(); }
+
+    void add(const void* data, ULONG size) {
+        if (BCryptHashData(hash_, static_cast<PUCHAR>(const_cast<void*>(data)), size, 0) < 0) {
+            throw std::runtime_error("SHA-256 failed");
+        }
+    }
+
+    std::string finishHex() {
+        UCHAR digest[32];
+        if (BCryptFinishHash(hash_, digest, sizeof digest, 0) < 0) throw std::runtime_error("SHA-256 failed");
+        static const char digits[] = "0123456789abcdef";
+        std::string text;
+        text.reserve(64);
+        for (UCHAR byte : digest) {
+            text += digits[byte >> 4];
+            text += digits[byte & 0x0F];
+        }
+        return text;
+    }
+
+private:
+    void release() {
+        if (hash_ != nullptr) BCryptDestroyHash(hash_);
+        if (provider_ != nullptr) BCryptCloseAlgorithmProvider(provider_, 0);
+        hash_ = nullptr;
+        provider_ = nullptr;
+    }
+
+    BCRYPT_ALG_HANDLE provider_ = nullptr;
+    BCRYPT_HASH_HANDLE hash_ = nullptr;
+};
+
+}  // namespace
+
+std::string sha256File(const std::filesystem::path& path, const HashProgress& progress) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) throw std::runtime_error("Cannot open " + pathToUtf8(path));
+
+    LARGE_INTEGER size{};
+    const uint64_t total = GetFileSizeEx(file.get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+
+    Sha256 sha;
+    const auto buffer = std::make_unique<unsigned char[]>(chunkSize);
+    uint64_t done = 0;
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file.get(), buffer.get(), chunkSize, &read, nullptr)) {
+            throw std::runtime_error("Cannot read " + pathToUtf8(path));
+        }
+        if (read == 0) break;
+        sha.add(buffer.get(), read);
+        done += read;
+        if (progress && !progress(done, total)) throw std::runtime_error("Cancelled");
+    }
+    return sha.finishHex();
+}
+
+std::string sha256Hex(const std::string& bytes) {
+    Sha256 sha;
+    if (!bytes.empty()) sha.add(bytes.data(), static_cast<ULONG>(bytes.size()));
+    return sha.finishHex();
+}
+
+}  // namespace quellmark

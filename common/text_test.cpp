@@ -1,0 +1,22 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace quellmark {
+namespace {
+
+TEST(TextTest, ConvertsBetweenUtf8AndUtf16) {
+    EXPECT_EQ(utf8ToWide(""), L"");
+    EXPECT_EQ(wideToUtf8(L""), "");
+    const std::string japanese = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xF0\x9F\x98\x80";  // "ゲーム 😀"
+    EXPECT_EQ(utf8ToWide(japanese), std::wstring(L"\x30B2\x30FC\x30E0 \xD83D\xDE00"));
+    EXPECT_EQ(wideToUtf8(utf8ToWide(japanese)), japanese);
+    EXPECT_EQ(pathToUtf8(std::filesystem::path(L"C:\\Games\\\x00E9")), "C:\\Games\\\xC3\xA9");
+}
+
+TEST(TextTest, InvalidUtf8BecomesReplacementCharacter) {
+    EXPECT_EQ(utf8ToWide("a\xFF" "b"), std::wstring(L"a\xFFFD" L"b"));
+}
+
+}  // namespace
+}  // namespace quellmark
