@@ -1,0 +1,49 @@
+// How painted things become clickable: while a page paints, every button,
+// tab, row or slot registers its rectangle with an action, and the mouse
+// handlers look the pointer up in that list. The list is rebuilt by every
+// paint, so it always matches what is on screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quellmark::launcher {
+
+// Logical units; left and top inclusive, right and bottom exclusive.
+struct ClickZone {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t action = 0;  // an ActionId
+    int32_t index = 0;   // a section, row or category; 0 for plain buttons
+    int32_t slot = 0;    // a binding slot; 0 elsewhere
+};
+
+// (action, index, slot) of a zone, or all -1 for none.
+struct ZoneKey {
+    int32_t action = -1;
+    int32_t index = -1;
+    int32_t slot = -1;
+
+    bool operator==(const ZoneKey&) const = default;
+};
+
+// Pointer state of the window thread.
+inline ZoneKey hoverZone;
+inline int32_t pressedAction = -1;
+// The DPI that maps the canvas to the window.
+inline int32_t currentDpi = 96;
+
+void clearZones();
+void addZone(const ClickZone& zone);
+const std::vector<ClickZone>& clickZones();
+
+// The zone under a point given in client pixels; later zones win.
+std::optional<ClickZone> hitTest(int x, int y);
+
+// Whether the pointer is over the zone (action, index, slot).
+bool isHovered(int32_t action, int32_t index = 0, int32_t slot = 0);
+
+}  // namespace quellmark::launcher
