@@ -1,0 +1,23 @@
+#include "launcher/build_check.h"
+
+#include <exception>
+#include <system_error>
+
+#include "common/files.h"
+#include "common/json.h"
+#include "launcher/launcher_state.h"
+
+namespace quellmark::launcher {
+
+bool isGameBuilt(const std::filesystem::path& gameFolder) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(gameFolder / L"QuellmarkVantorel.exe", error)) return false;
+    try {
+        const JsonValue stamp = parseJsonDocument(readFileBytes(gameFolder / L"build-stamp.json"));
+        return asString(member(stamp, "version")) == launcherVersion;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace quellmark::launcher

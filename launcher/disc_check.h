@@ -1,0 +1,46 @@
+// The launcher's quick gate before it offers a build: is the disc image that
+// setup placed exactly the one supported disc? Size first (a wrong file is
+// rejected before any of it is read), then SHA-256 of the whole image on a
+// worker thread, with percent progress posted to the window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quellmark::launcher {
+
+struct DiscIdentity {
+    uint64_t size;       // bytes, a whole number of 2352-byte sectors
+    std::string sha256;  // 64 lower-case hex digits
+};
+
+// The image this launcher was configured for.
+const DiscIdentity& supportedDisc();
+// installation \ "disc" \ "Quellmark.bin"
+std::filesystem::path discImagePath();
+
+// The hash progress function of one check: posts MSG_PROGRESS to the window (if
+// any) whenever the whole percent changes, and stops the hash once the
+// launcher is quitting.
+class DiscHashProgress {
+public:
+    explicit DiscHashProgress(HWND window) : window_(window) {}
+    bool operator()(uint64_t done, uint64_t total);
+
+private:
+    HWND window_;
+    int32_t lastPercent_ = -1;
+};
+
+// True when the file is the expected image; every failure is false, nothing is thrown.
+bool verifyDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected);
+bool verifyDisc(const std::filesystem::path& path, HWND window);
+
+// Body of discCheckThread: checks the installed image and posts MSG_DISC_CHECKED
+// to mainWindow unless the launcher is quitting.
+void runDiscCheck();
+
+}  // namespace quellmark::launcher

@@ -1,0 +1,95 @@
+#include "launcher/disc_check.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/files.h"
+#include "common/sha256.h"
+#include "launcher/launcher_state.h"
+#include "tests/support/test_folder.h"
+
+namespace quellmark::launcher {
+namespace {
+
+using testing::TestFolder;
+
+// A message-only window that collects what the disc check posts.
+class MessageWindow {
+public:
+    MessageWindow() : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+    MessageWindow(const MessageWindow&) = delete;
+    MessageWindow& operator=(const MessageWindow&) = delete;
+    ~MessageWindow() { DestroyWindow(window_); }
+
+    HWND get() const { return window_; }
+    std::vector<WPARAM> take(UINT message) {
+        std::vector<WPARAM> values;
+        MSG msg;
+        while (PeekMessageW(&msg, window_, message, message, PM_REMOVE)) values.push_back(msg.wParam);
+        return values;
+    }
+
+private:
+    HWND window_;
+};
+
+class QuittingReset {
+public:
+    ~QuittingReset() { quitting.store(false); }
+};
+
+TEST(DiscCheckTest, ProgressIsPostedWhenTheWholePercentChanges) {
+    QuittingReset reset;
+    MessageWindow window;
+    ASSERT_NE(window.get(), nullptr);
+    DiscHashProgress progress(window.get());
+    for (uint64_t done : {0, 5, 9, 10, 500, 999, 1000}) EXPECT_TRUE(progress(done, 1000));
+    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{0, 1, 50, 99, 100}));
+
+    // An empty total counts as one byte.
+    DiscHashProgress empty(window.get());
+    EXPECT_TRUE(empty(0, 0));
+    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{0}));
+
+    // Without a window the function still tracks the percent and stops once the launcher quits.
+    DiscHashProgress silent(nullptr);
+    EXPECT_TRUE(silent(1, 2));
+    quitting.store(true);
+    EXPECT_FALSE(silent(2, 2));
+    EXPECT_FALSE(progress(1000, 1000));
+    EXPECT_TRUE(window.take(MSG_PROGRESS).empty());
+}
+
+TEST(DiscCheckTest, SizeFirstThenDigest) {
+    QuittingReset reset;
+    TestFolder folder;
+    MessageWindow window;
+    const std::string image(2352 * 3, 'Q');
+    writeFileAtomic(folder / L"Quellmark.bin", image);
+    const DiscIdentity right{image.size(), sha256Hex(image)};
+
+    EXPECT_TRUE(verifyDiscImage(folder / L"Quellmark.bin", window.get(), right));
+    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{100}));
+
+    // Rejected before hashing: nothing is posted.
+    writeFileAtomic(folder / L"empty.bin", "");
+    std::filesystem::create_directories(folder / L"folder.bin");
+    for (const wchar_t* name : {L"missing.bin", L"empty.bin", L"folder.bin"}) {
+        EXPECT_FALSE(verifyDiscImage(folder / name, window.get(), right)) << name;
+    }
+    EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", window.get(), {image.size() + 2352, right.sha256}));
+    EXPECT_TRUE(window.take(MSG_PROGRESS).empty());
+
+    // Same size, other digest: hashed to the end, then refused.
+    EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", window.get(), {image.size(), sha256Hex("other")}));
+    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{100}));
+    EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", nullptr, {image.size(), ""}));
+
+    // A launcher that is quitting stops the hash at its first report.
+    quitting.store(true);
+    EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", nullptr, right));
+}
+
+}  // namespace
+}  // namespace quellmark::launcher

@@ -1,0 +1,104 @@
+#include "launcher/game_launch.h"
+
+#include <exception>
+
+#include "common/text.h"
+#include "common/win_handle.h"
+#include "launcher/build_check.h"
+#include "launcher/settings/settings_files.h"
+
+namespace quellmark::launcher {
+namespace {
+
+std::filesystem::path gameExecutable(const LauncherFolders& paths) { return paths.game / L"QuellmarkVantorel.exe"; }
+std::filesystem::path gameLogPath() { return folders.userData / L"logs" / L"game-last.log"; }
+
+UniqueHandle openInheritable(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition) {
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return UniqueHandle(CreateFileW(path.c_str(), access, share, &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+std::wstring wrapInQuotes(const std::filesystem::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+std::wstring gameCommandLine(const LauncherFolders& paths, bool headless) {
+    std::wstring line = wrapInQuotes(gameExecutable(paths));
+    line += L" --no-launcher --game " + wrapInQuotes(paths.installation / L"game.toml");
+    line += L" --disc " + wrapInQuotes(paths.installation / L"disc" / L"Quellmark.cue");
+    line += L" --memcard-dir " + wrapInQuotes(paths.userData / L"saves");
+    if (headless) line += L" --headless";
+    return line;
+}
+
+EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool headless) {
+    const auto value = [&](const char* key) { return utf8ToWide(currentValue(findSetting(catalogue, key))); };
+    const auto on = [&](const char* key) { return isOn(findSetting(catalogue, key)); };
+    const bool smartFilter = currentValue(findSetting(catalogue, "filter")) == "smart";
+    return {
+        {L"PSX_OVERLAY_AUTOCOMPILE_OFF", L"1"},
+        {L"PSX_CPU_OVERCLOCK", value("overclock")},
+        {L"PSX_GL_SMART_FILTER", smartFilter ? L"1" : L"0"},
+        {L"PSX_GL_TILE_BLEND", smartFilter && on("tile_blend") ? L"1.0" : L""},
+        {L"PSX_GL_CRACK_FILL", on("crack_fill") ? L"0.45" : L""},
+        {L"PSX_GL_FMV_FILTER", value("fmv_filter")},
+        {L"PSX_GL_FMV_CONTENT", on("fmv_fill") ? L"320x180" : L""},
+        {L"QUELLMARK_MOUSE_SENS", value("mouse_sens")},
+        {L"QUELLMARK_SMOOTH_YAW", on("smooth_yaw") ? L"" : L"0"},
+        {L"QUELLMARK_INTERP_FPS", value("interp")},
+        {L"PSX_FAST_FORWARD_SPEED", value("ff_speed")},
+        {L"PSX_FPS_TELEMETRY", on("fps") ? L"1" : L""},
+        {L"SDL_AUDIODRIVER", headless ? L"dummy" : L""},
+    };
+}
+
+bool launchGame(bool headless) {
+    std::wstring environment;
+    try {
+        std::filesystem::create_directories(folders.userData / L"saves");
+        std::filesystem::create_directories(folders.userData / L"logs");
+        // The game reads its settings files only when it starts.
+        saveAllSettings(settingsCatalogue, folders.game);
+        environment = buildEnvironmentBlock(gameEnvironment(settingsCatalogue, headless), true);
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::wstring commandLine = gameCommandLine(folders, headless);
+
+    UniqueHandle log = openInheritable(gameLogPath(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+    UniqueHandle input = openInheritable(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (!log || !input) return false;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = log.get();
+    startup.hStdError = log.get();
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(gameExecutable(folders).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | HIGH_PRIORITY_CLASS,
+                                        environment.data(), folders.installation.c_str(), &startup, &info);
+    if (!started) return false;
+    CloseHandle(info.hThread);
+    gameProcess.reset(info.hProcess);
+    return true;
+}
+
+void watchGameExit() {
+    if (!gameProcess || WaitForSingleObject(gameProcess.get(), 0) == WAIT_TIMEOUT) return;
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(gameProcess.get(), &exitCode)) exitCode = 0;
+    gameProcess.reset();
+
+    launcherState = isGameBuilt(folders.game) ? Ready : NeedsBuild;
+    invalidateWindow();
+    if (exitCode != 0) {
+        MessageBoxW(mainWindow,
+                    L"The game stopped unexpectedly. The Logs folder has the details. Your saves are kept separately.",
+                    L"Quellmark Vantorel", MB_ICONWARNING | MB_OK);
+    }
+    if (closeWhenGameExits) DestroyWindow(mainWindow);
+}
+
+}  // namespace quellmark::launcher

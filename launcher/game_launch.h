@@ -1,0 +1,32 @@
+// Starting the built game with the user's settings: all settings files are
+// written first, the command line names the game configuration, the disc's
+// cue sheet and the memory-card folder, and the settings that the game reads
+// from its environment are set there. The game runs at high priority, outside
+// any job (it outlives the launcher), with its output in game-last.log; the
+// window's timer polls it until it ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "common/child_process.h"
+#include "launcher/launcher_state.h"
+#include "launcher/settings/settings_catalogue.h"
+
+namespace quellmark::launcher {
+
+// The path between double quotes, unescaped (Windows paths cannot hold quotes).
+std::wstring wrapInQuotes(const std::filesystem::path& path);
+std::wstring gameCommandLine(const LauncherFolders& paths, bool headless);
+// The game's variables; a pair with an empty value keeps the variable out.
+EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool headless);
+
+// Saves the settings and starts the game; on success gameProcess holds it.
+// Returns false when anything fails, the settings save and the folders included.
+bool launchGame(bool headless);
+// Run on every WM_TIMER tick: once the game has ended, returns to Ready or
+// NeedsBuild, warns about an unexpected exit code, and ends the launcher when
+// the user closed the window while the game ran.
+void watchGameExit();
+
+}  // namespace quellmark::launcher

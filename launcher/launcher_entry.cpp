@@ -1,0 +1,50 @@
+#include "launcher/launcher_entry.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <exception>
+
+#include "launcher/disc_check.h"
+#include "launcher/launcher_exit_codes.h"
+#include "launcher/launcher_state.h"
+#include "launcher/smoke_test.h"
+
+namespace quellmark::launcher {
+namespace {
+
+// "--verify-only image": the disc check without a window or any folder beyond the installation.
+int runVerifyOnly(const std::wstring& image) { return verifyDisc(image, nullptr) ? ExitNormal : ExitNotVerified; }
+
+// The first argument names the form and is compared exactly; the count must fit too.
+int runForm(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() == 3 && arguments[1] == L"--verify-only") return runVerifyOnly(arguments[2]);
+    if (arguments.size() == 4 && arguments[1] == L"--smoke-test") return runSmokeTest(arguments[2], arguments[3]);
+    return ExitUnrecognised;
+}
+
+}  // namespace
+
+std::vector<std::wstring> commandLineArguments() {
+    int count = 0;
+    wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::wstring> arguments;
+    if (split == nullptr) return arguments;
+    arguments.assign(split, split + count);
+    LocalFree(split);
+    return arguments;
+}
+
+int runLauncher(const std::vector<std::wstring>& arguments) {
+    try {
+        folders = locateFolders();
+        buildSettingsCatalogue(settingsCatalogue);
+        return runForm(arguments);
+    } catch (const std::exception&) {
+        quitting.exchange(true);
+        if (discCheckThread.joinable()) discCheckThread.join();
+        return ExitFailure;
+    }
+}
+
+}  // namespace quellmark::launcher

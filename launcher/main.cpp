@@ -1,0 +1,9 @@
+// QuellmarkLauncher.exe: the program the player starts. Everything it does
+// lives in the launcher core; this is only the Windows entry point.
+#include <windows.h>
+
+#include "launcher/launcher_entry.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    return quellmark::launcher::runLauncher(quellmark::launcher::commandLineArguments());
+}
