@@ -1,0 +1,42 @@
+#include "builder/build_stamp.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "builder/builder_state.h"
+#include "common/files.h"
+#include "common/json.h"
+
+namespace quellmark::builder {
+
+std::string formatBuildStamp(const std::string& version, const std::string& exeNormalizedSha256,
+                             const std::vector<std::string>& kernelModules, const UtcTime& builtUtc) {
+    char date[64];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02dZ", builtUtc.year, builtUtc.month, builtUtc.day,
+                  builtUtc.hour, builtUtc.minute, builtUtc.second);
+    std::string stamp = "{\n  \"version\": " + jsonQuote(version);
+    stamp += ",\n  \"exe_normalized_sha256\": " + jsonQuote(exeNormalizedSha256);
+    stamp += ",\n  \"kernel_modules\": [";
+    for (size_t i = 0; i < kernelModules.size(); ++i) {
+        if (i > 0) stamp += ", ";
+        stamp += jsonQuote(kernelModules[i]);
+    }
+    stamp += "],\n  \"built_utc\": " + jsonQuote(date) + "\n}\n";
+    return stamp;
+}
+
+void writeBuildStamp() {
+    const BuilderState& state = builderState();
+    const JsonValue& recipe = state.recipe;
+    std::vector<std::string> modules;
+    for (const JsonValue& module : member(member(recipe, "kernel"), "modules").items) modules.push_back(asString(module));
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    const UtcTime builtUtc{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    writeFileAtomic(state.gameFolder / L"build-stamp.json",
+                    formatBuildStamp(asString(member(recipe, "version")),
+                                     asString(member(member(recipe, "link"), "normalized_sha256")), modules, builtUtc));
+}
+
+}  // namespace quellmark::builder

@@ -1,0 +1,50 @@
+#include "builder/steps/compile_step.h"
+
+#include <gtest/gtest.h>
+
+#include "builder/builder_state.h"
+#include "tests/support/error_message.h"
+
+namespace quellmark::builder {
+namespace {
+
+using testing::errorMessage;
+
+class CompileCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetBuilderState();
+        builderState().kitFolder = L"C:\\Q\\kit";
+        builderState().workFolder = L"C:\\Q\\work";
+    }
+    void TearDown() override { resetBuilderState(); }
+};
+
+TEST_F(CompileCommandTest, ReplacesTheFirstKitThenTheFirstWorkToken) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"-O2", L"-O2"},
+        {L"-I@KIT/runtime/include", L"-IC:\\Q\\kit\\runtime\\include"},
+        {L"@WORK/generated", L"C:\\Q\\work\\generated"},
+        {L"-include@WORK/pch/all.h", L"-includeC:\\Q\\work\\pch\\all.h"},
+        // The rest after the first token is a path: a second token in it stays.
+        {L"-I@KIT/a/@KIT/b", L"-IC:\\Q\\kit\\a\\@KIT\\b"},
+        // "@WORK/" after "@KIT/" has already lost its slash.
+        {L"@KIT/x/@WORK/y", L"C:\\Q\\kit\\x\\@WORK\\y"},
+        // "@WORK/" before "@KIT/" is replaced after it, taking the kit path along.
+        {L"@WORK/x=@KIT/y", L"C:\\Q\\work\\x=C:\\Q\\kit\\y"},
+        {L"@kit/lower", L"@kit/lower"},
+    };
+    for (const auto& [argument, expanded] : cases) EXPECT_EQ(expandProfileArgument(argument), expanded);
+}
+
+TEST_F(CompileCommandTest, BuildsTheCompilerCommandFromTheProfile) {
+    builderState().recipe = parseJsonDocument(
+        R"({"compile": {"profiles": {"fast": ["-O2", "-I@KIT/runtime/include"], "bad": ["-O2", 3]}, "units": []}})");
+    EXPECT_EQ(buildCompilerCommand("fast"),
+              (ArgumentList{L"C:\\Q\\kit\\toolchain\\bin\\gcc.exe", L"-O2", L"-IC:\\Q\\kit\\runtime\\include"}));
+    EXPECT_EQ(errorMessage([] { buildCompilerCommand("slow"); }), "Missing field: slow");
+    EXPECT_EQ(errorMessage([] { buildCompilerCommand("bad"); }), "Expected a string");
+}
+
+}  // namespace
+}  // namespace quellmark::builder

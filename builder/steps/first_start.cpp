@@ -1,0 +1,156 @@
+#include "builder/steps/first_start.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <vector>
+
+#include "builder/build_error.h"
+#include "builder/build_log.h"
+#include "builder/builder_state.h"
+#include "builder/steps/base64.h"
+#include "builder/steps/crc32.h"
+#include "builder/toolchain.h"
+#include "common/child_process.h"
+#include "common/files.h"
+#include "common/text.h"
+
+namespace quellmark::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD passIntervalMs = 250;
+
+std::set<std::string> wantedPages(const JsonValue& kernel) {
+    std::set<std::string> wanted;
+    for (const JsonValue& page : member(kernel, "pages").items) wanted.insert(asString(member(page, "crc32")));
+    return wanted;
+}
+
+// The game writes the captures file and, beside it, a folder of further
+// documents; any of them may be half-written when we look.
+class CaptureCollector {
+public:
+    CaptureCollector(fs::path capturesFile, std::set<std::string> wanted)
+        : capturesFile_(std::move(capturesFile)), wanted_(std::move(wanted)) {
+        capturesFolder_ = capturesFile_;
+        capturesFolder_ += L".d";
+    }
+
+    bool complete() const { return pages_.size() >= wanted_.size(); }
+    PageMap& pages() { return pages_; }
+
+    // One look at every candidate document. The captures file is read again
+    // every time; a folder document counts as done once it has parsed.
+    void collect() {
+        for (const fs::path& candidate : candidates()) {
+            if (done_.count(candidate) > 0) continue;
+            std::error_code error;
+            if (!fs::is_regular_file(candidate, error)) continue;
+            try {
+                const JsonValue document = parseJsonDocument(readFileBytes(candidate));
+                if (candidate != capturesFile_) done_.insert(candidate);
+                takeWantedPages(document, wanted_, pages_);
+            } catch (const std::exception&) {
+                // Still being written, or malformed: try again on a later pass.
+            }
+        }
+    }
+
+private:
+    std::vector<fs::path> candidates() const {
+        std::vector<fs::path> found{capturesFile_};
+        std::error_code error;
+        if (!fs::is_directory(capturesFolder_, error)) return found;
+        fs::directory_iterator entry(capturesFolder_, error);
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) found.push_back(entry->path());
+        return found;
+    }
+
+    fs::path capturesFile_;
+    fs::path capturesFolder_;
+    std::set<std::string> wanted_;
+    std::set<fs::path> done_;
+    PageMap pages_;
+};
+
+DWORD exitCodeOf(const ChildProcess& game) {
+    DWORD code = 1;
+    if (game.process() == nullptr || !GetExitCodeProcess(game.process(), &code)) return 1;
+    return code;
+}
+
+}  // namespace
+
+void takeWantedPages(const JsonValue& document, const std::set<std::string>& wanted, PageMap& pages) {
+    for (const JsonValue& capture : document.items) {
+        std::string page = base64DecodeLenient(asString(member(capture, "bytes_b64")));
+        std::string crc = crc32Hex(page);
+        if (wanted.count(crc) > 0) pages[std::move(crc)] = std::move(page);
+    }
+}
+
+PageMap runFirstStart(const JsonValue& kernel) {
+    const BuilderState& state = builderState();
+    std::set<std::string> wanted = wantedPages(kernel);
+
+    const fs::path runFolder = state.workFolder / L"kernel-run";
+    fs::remove_all(runFolder);
+    fs::create_directories(runFolder / L"saves");
+    const fs::path capturesFile = runFolder / L"overlay_captures.json";
+    const std::wstring environment = buildEnvironmentBlock(
+        {{L"PATH", toolSearchPath()},
+         {L"SDL_AUDIODRIVER", L"dummy"},
+         {L"PSX_HEADLESS_INPUT", L"1"},
+         {L"PSX_CPU_OVERCLOCK", L"300"},
+         {L"PSX_OVERLAY_CAPTURES", capturesFile.native()},
+         {L"PSX_OVERLAY_AUTOCOMPILE_CMD", L"echo PSX_SHARD_RESULT ok=0 failed=0 skipped=0"}},
+        true);
+    const ArgumentList arguments{(state.gameFolder / L"QuellmarkVantorel.exe").native(),
+                                 L"--no-launcher",
+                                 L"--game",
+                                 (state.installationRoot / L"game.toml").native(),
+                                 L"--disc",
+                                 (state.installationRoot / L"disc" / L"Quellmark.cue").native(),
+                                 L"--memcard-dir",
+                                 (runFolder / L"saves").native(),
+                                 L"--headless"};
+    logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
+
+    // Destroying the game object ends the game's job on every failure path.
+    ChildProcess game;
+    game.start(arguments, runFolder.native(), environment, true, 0);
+    const int64_t timeLimit = asInteger(member(kernel, "boot_timeout_seconds"));
+    // A limit below one second (or beyond 32 bits) has no meaning and would divide by zero below.
+    if (timeLimit < 1 || timeLimit > INT32_MAX) failBuild("Invalid kernel recipe.");
+    const auto started = std::chrono::steady_clock::now();
+
+    CaptureCollector collector(capturesFile, std::move(wanted));
+    std::string output;
+    while (!collector.complete()) {
+        output += game.readAvailable();
+        if (game.process() == nullptr || WaitForSingleObject(game.process(), 0) != WAIT_TIMEOUT) {
+            logLine(output);
+            failBuild("The game stopped during its first start (exit " + std::to_string(exitCodeOf(game)) +
+                      "). See the build log.");
+        }
+        const int64_t elapsed =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+        if (timeLimit < elapsed) {
+            logLine(output);
+            failBuild("The game did not reach its expected start-up state in time. See the build log.");
+        }
+        reportProgress(static_cast<int32_t>(76 + elapsed * 10 / timeLimit), "Starting the game once to prepare it");
+        collector.collect();
+        if (!collector.complete()) Sleep(passIntervalMs);
+    }
+
+    game.terminate();
+    output += game.readAvailable();
+    logLine(output);
+    game.closeHandles();
+    return std::move(collector.pages());
+}
+
+}  // namespace quellmark::builder

@@ -1,0 +1,146 @@
+#include "builder/steps/kernel_step.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "builder/build_error.h"
+#include "builder/build_log.h"
+#include "builder/builder_state.h"
+#include "builder/steps/base64.h"
+#include "builder/steps/crc32.h"
+#include "builder/tool_run.h"
+#include "builder/toolchain.h"
+#include "common/files.h"
+#include "common/sha256.h"
+#include "common/text.h"
+
+namespace quellmark::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads a restore position or count; negative values cannot describe a byte range.
+uint64_t byteCount(const JsonValue& restore, const std::string& key) {
+    const int64_t value = asInteger(member(restore, key));
+    if (value < 0) failBuild("Invalid kernel recipe.");
+    return static_cast<uint64_t>(value);
+}
+
+void restoreFromOpenBios(std::string& page, const JsonValue& restore, const std::string& openbios) {
+    const uint64_t offset = byteCount(restore, "offset");
+    const uint64_t source = byteCount(restore, "openbios_offset");
+    const uint64_t length = byteCount(restore, "length");
+    if (openbios.size() < source + length || page.size() < offset + length) failBuild("Invalid kernel recipe.");
+    page.replace(offset, length, openbios, source, length);
+}
+
+std::string recordText(const JsonValue& record, const PageMap& pages, const std::string& openbios) {
+    std::string page = pages.at(asString(member(record, "page")));
+    for (const JsonValue& restore : member(record, "restore").items) restoreFromOpenBios(page, restore, openbios);
+    if (crc32Hex(page) != asString(member(record, "crc32"))) failBuild("A kernel page differs from the tested release.");
+    JsonValue fields = member(record, "fields");
+    for (auto& [key, value] : fields.members) {
+        if (key != "bytes_b64") continue;
+        value = JsonValue{};
+        value.kind = JsonValue::Kind::String;
+        value.text = base64Encode(page);
+    }
+    return writeJson(fields);
+}
+
+std::wstring pathText(const fs::path& path) { return path.native(); }
+
+void compileCaptures(const std::vector<fs::path>& captureFiles, const fs::path& cacheRoot) {
+    const BuilderState& state = builderState();
+    const fs::path& kit = state.kitFolder;
+    const std::wstring environment = toolchainEnvironment({{L"PSX_MINGW_BIN", pathText(toolchainBinFolder())},
+                                                           {L"PYTHONHOME", L""},
+                                                           {L"PYTHONPATH", L""},
+                                                           {L"PYTHONNOUSERSITE", L"1"},
+                                                           {L"PYTHONUTF8", L"1"}});
+    int32_t progress = 91;
+    for (const fs::path& captureFile : captureFiles) {
+        const ArgumentList arguments{pathText(kit / L"python" / L"python.exe"),
+                                     pathText(kit / L"quorrix" / L"tools" / L"compile_overlays.py"),
+                                     L"--captures", pathText(captureFile),
+                                     L"--game-toml", pathText(state.workFolder / L"game.toml"),
+                                     L"--recompiler", pathText(kit / L"recompiler" / L"quorrix-game.exe"),
+                                     L"--runtime-include", pathText(kit / L"quorrix" / L"runtime" / L"include"),
+                                     L"--project-root", pathText(state.workFolder),
+                                     L"--out-dir", pathText(cacheRoot),
+                                     L"--compiler", L"gcc",
+                                     L"--gcc", pathText(toolchainBinFolder() / L"gcc.exe"),
+                                     L"--flavor", L"2"};
+        const std::string output = runTool(arguments, environment, "Compiling kernel code");
+        if (output.find("PSX_SHARD_RESULT") == std::string::npos || output.find("failed=0") == std::string::npos) {
+            failBuild("Compiling kernel code reported a failure. See the build log.");
+        }
+        reportProgress(progress, "Compiling start-up kernel code");
+        progress += 3;
+    }
+}
+
+void verifyModules(const JsonValue& kernel, const fs::path& moduleFolder) {
+    for (const auto& [name, digest] : member(kernel, "files").members) {
+        verifyFileHash(moduleFolder / utf8ToWide(name), asString(digest), "Kernel code");
+    }
+    for (const JsonValue& module : member(kernel, "modules").items) {
+        const std::string& name = asString(module);
+        std::error_code error;
+        if (!fs::is_regular_file(moduleFolder / utf8ToWide(name), error)) {
+            failBuild("A kernel module was not produced: " + name);
+        }
+    }
+    // The generated C sources are not shipped with the modules.
+    std::vector<fs::path> sources;
+    for (const fs::directory_entry& entry : fs::directory_iterator(moduleFolder)) {
+        if (entry.path().extension() == L".c") sources.push_back(entry.path());
+    }
+    for (const fs::path& source : sources) fs::remove(source);
+}
+
+}  // namespace
+
+std::string buildCaptureText(const JsonValue& capture, const PageMap& pages, const std::string& openbios) {
+    std::string text = "[";
+    bool first = true;
+    for (const JsonValue& record : member(capture, "records").items) {
+        if (!first) text += ", ";
+        text += recordText(record, pages, openbios);
+        first = false;
+    }
+    return text + "]";
+}
+
+void runKernelStep() {
+    const BuilderState& state = builderState();
+    const JsonValue& kernel = member(state.recipe, "kernel");
+    reportProgress(76, "Starting the game once to prepare it");
+    const fs::path cacheRoot = state.gameFolder / L"cache";
+    const fs::path moduleFolder = cacheRoot / utf8ToWide(asString(member(kernel, "cache_dir")));
+    fs::remove_all(cacheRoot);
+    const PageMap pages = runFirstStart(kernel);
+    reportProgress(87, "Compiling start-up kernel code");
+
+    const std::string openbios = readFileBytes(state.gameFolder / L"bios" / L"openbios.bin");
+    const fs::path kernelFolder = state.workFolder / L"kernel";
+    fs::create_directories(kernelFolder);
+    std::vector<fs::path> captureFiles;
+    for (const JsonValue& capture : member(kernel, "captures").items) {
+        const std::string text = buildCaptureText(capture, pages, openbios);
+        if (sha256Hex(text) != asString(member(capture, "sha256"))) {
+            failBuild("A kernel capture differs from the tested release.");
+        }
+        const fs::path captureFile = kernelFolder / utf8ToWide(asString(member(capture, "file")));
+        writeFileAtomic(captureFile, text);
+        captureFiles.push_back(captureFile);
+    }
+
+    fs::remove_all(cacheRoot);
+    fs::copy_file(state.kitFolder / L"quorrix" / L"bios" / L"SCPH1001.toml",
+                  state.workFolder / L"quorrix" / L"bios" / L"SCPH1001.toml", fs::copy_options::overwrite_existing);
+    compileCaptures(captureFiles, cacheRoot);
+    verifyModules(kernel, moduleFolder);
+}
+
+}  // namespace quellmark::builder

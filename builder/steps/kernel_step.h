@@ -1,0 +1,23 @@
+// The start-up kernel code: collect the game's captured pages in a first
+// start, rebuild them into capture files (ranges restored from the OpenBIOS
+// image, each page and file proved against the recipe), run the overlay
+// compiler on each file and prove the kernel modules it leaves in the game's
+// cache folder.
+#pragma once
+
+#include <string>
+
+#include "builder/steps/first_start.h"
+#include "common/json.h"
+
+namespace quellmark::builder {
+
+void runKernelStep();
+
+// The text of one capture file: "[" + the records' JSON joined by ", " + "]",
+// each record its "fields" template with every "bytes_b64" set to the page
+// after its restores. Fails with "Invalid kernel recipe." or "A kernel page
+// differs from the tested release."
+std::string buildCaptureText(const JsonValue& capture, const PageMap& pages, const std::string& openbios);
+
+}  // namespace quellmark::builder

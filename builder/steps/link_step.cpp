@@ -1,0 +1,80 @@
+#include "builder/steps/link_step.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "builder/build_error.h"
+#include "builder/build_log.h"
+#include "builder/builder_state.h"
+#include "builder/steps/normalized_exe.h"
+#include "builder/tool_run.h"
+#include "builder/toolchain.h"
+#include "common/files.h"
+#include "common/text.h"
+
+namespace quellmark::builder {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The response file is read by the toolchain in the ANSI code page; the
+// folders in it were made ANSI-safe by toolSafePath.
+std::string toAnsiCodePage(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+}  // namespace
+
+std::wstring quoteResponsePath(const fs::path& path) {
+    std::wstring text = path.native();
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    return L"\"" + text + L"\"";
+}
+
+std::wstring buildResponseText(const fs::path& kitFolder, const fs::path& workFolder, const JsonValue& link) {
+    std::wstring text;
+    for (const JsonValue& input : member(link, "inputs").items) {
+        const std::wstring entry = utf8ToWide(asString(input));
+        const fs::path path = !entry.empty() && entry[0] == L'@' ? workFolder / L"obj" / entry.substr(1) : kitFolder / entry;
+        text += quoteResponsePath(path) + L"\n";
+    }
+    for (const JsonValue& library : member(link, "libs").items) {
+        const std::wstring entry = utf8ToWide(asString(library));
+        text += !entry.empty() && entry[0] == L'-' ? entry : quoteResponsePath(kitFolder / entry);
+        text += L"\n";
+    }
+    return text;
+}
+
+void runLinkStep() {
+    const BuilderState& state = builderState();
+    reportProgress(71, "Linking the game");
+    const JsonValue& link = member(state.recipe, "link");
+    const fs::path responseFile = state.workFolder / L"link.rsp";
+    writeFileAtomic(responseFile, toAnsiCodePage(buildResponseText(state.kitFolder, state.workFolder, link)));
+
+    const fs::path linked = state.workFolder / L"QuellmarkVantorel.exe";
+    ArgumentList arguments{(toolchainBinFolder() / L"g++.exe").native()};
+    for (const JsonValue& argument : member(link, "args").items) arguments.push_back(utf8ToWide(asString(argument)));
+    arguments.push_back(L"@" + responseFile.native());
+    arguments.push_back(L"-o");
+    arguments.push_back(linked.native());
+    runTool(arguments, toolchainEnvironment(), "Linking");
+
+    if (normalizedExeSha256(linked) != asString(member(link, "normalized_sha256"))) {
+        failBuild("The linked game differs from the tested release.");
+    }
+    fs::create_directories(state.gameFolder);
+    const fs::path placed = state.gameFolder / L"QuellmarkVantorel.exe";
+    if (!MoveFileExW(linked.c_str(), placed.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+        failBuild("Cannot place the game in the installation folder. Close the game and try again.");
+    }
+}
+
+}  // namespace quellmark::builder

@@ -1,0 +1,67 @@
+#include "builder/steps/process_exit_waiter.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+
+#include "common/child_process.h"
+
+namespace quellmark::builder {
+namespace {
+
+const std::wstring helper = QUELLMARK_CHILD_HELPER_EXE;
+
+// Children that sleep for the given times, watched by one waiter.
+class SleepingChildren {
+public:
+    SleepingChildren(const std::vector<int>& sleepsMs) : waiter_(sleepsMs.size()) {
+        for (const int sleepMs : sleepsMs) {
+            ChildProcess& child = children_.emplace_back();
+            child.start({helper, L"sleep", std::to_wstring(sleepMs)}, L"", L"", false, 0);
+            watches_.push_back(waiter_.watch(child.process()));
+        }
+    }
+
+    bool waitForAny(DWORD timeoutMs) {
+        std::vector<HANDLE> processes;
+        for (const ChildProcess& child : children_) processes.push_back(child.process());
+        return waiter_.waitForAny(processes, timeoutMs);
+    }
+    HANDLE process(size_t index) const { return std::next(children_.begin(), static_cast<long>(index))->process(); }
+    bool hasEnded(size_t index) const { return WaitForSingleObject(process(index), 0) == WAIT_OBJECT_0; }
+    bool usesWatches() const { return watches_.front() != nullptr; }
+
+private:
+    ProcessExitWaiter waiter_;
+    std::list<ChildProcess> children_;
+    std::vector<std::unique_ptr<ProcessExitWaiter::Watch>> watches_;  // released before the children
+};
+
+TEST(ProcessExitWaiterTest, UpToTheWaitLimitTheProcessesAreWaitedOnDirectly) {
+    SleepingChildren children({120000, 300});
+    EXPECT_FALSE(children.usesWatches());
+    ASSERT_TRUE(children.waitForAny(60000));
+    EXPECT_TRUE(children.hasEnded(1));
+    EXPECT_FALSE(children.hasEnded(0));
+}
+
+// More processes than one platform wait can watch: the wait still returns
+// when the last one ends, and again when one of the first ends.
+TEST(ProcessExitWaiterTest, PastTheWaitLimitEveryProcessStillWakesTheWait) {
+    std::vector<int> sleeps(70, 120000);
+    sleeps.back() = 300;
+    SleepingChildren children(sleeps);
+    EXPECT_TRUE(children.usesWatches());
+
+    ASSERT_TRUE(children.waitForAny(60000));
+    EXPECT_TRUE(children.hasEnded(69));
+    EXPECT_FALSE(children.hasEnded(0));
+    EXPECT_FALSE(children.waitForAny(0));  // the event was reset after the first wake
+
+    TerminateProcess(children.process(0), 7);
+    ASSERT_TRUE(children.waitForAny(60000));
+    EXPECT_TRUE(children.hasEnded(0));
+}
+
+}  // namespace
+}  // namespace quellmark::builder

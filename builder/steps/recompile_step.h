@@ -1,0 +1,10 @@
+// Translating the game program to C: stage the configuration the recompiler
+// reads into the work folder, run it there, and prove every generated C file
+// against the recipe's digests.
+#pragma once
+
+namespace quellmark::builder {
+
+void runRecompileStep();
+
+}  // namespace quellmark::builder
