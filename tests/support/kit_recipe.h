@@ -1,0 +1,27 @@
+// The recipe.json of a kit: the recorded digests of the tested release,
+// taken from the oracle's expected build.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/json.h"
+#include "tests/support/expected_build.h"
+
+namespace quellmark::testing {
+
+inline const std::string recipeVersion = "1.0.0-rc.2";
+inline const std::string extraSeedsPath = "quorrix/seeds/extra_functions.txt";
+
+struct RecipeDisc {
+    uint64_t size = 0;
+    std::string sha256;
+    std::string programIdentifier;
+    std::string programSha256;
+    std::string programFile;
+};
+
+JsonValue kitRecipe(const RecipeDisc& disc, const ExpectedBuild& build, int bootTimeoutSeconds,
+                    const std::string& cacheDir);
+
+}  // namespace quellmark::testing
