@@ -6,8 +6,10 @@
 #include <exception>
 
 #include "launcher/disc_check.h"
+#include "launcher/interactive.h"
 #include "launcher/launcher_exit_codes.h"
 #include "launcher/launcher_state.h"
+#include "launcher/screenshot.h"
 #include "launcher/smoke_test.h"
 
 namespace quellmark::launcher {
@@ -18,8 +20,10 @@ int runVerifyOnly(const std::wstring& image) { return verifyDisc(image, nullptr)
 
 // The first argument names the form and is compared exactly; the count must fit too.
 int runForm(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() == 1) return runInteractive();
     if (arguments.size() == 3 && arguments[1] == L"--verify-only") return runVerifyOnly(arguments[2]);
     if (arguments.size() == 4 && arguments[1] == L"--smoke-test") return runSmokeTest(arguments[2], arguments[3]);
+    if (arguments.size() == 4 && arguments[1] == L"--screenshot") return runScreenshot(arguments[2], arguments[3]);
     return ExitUnrecognised;
 }
 

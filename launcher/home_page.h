@@ -1,0 +1,24 @@
+// The first page: title art, the four feature claims, the launcher's state
+// as a status line with a progress bar, the main button whose caption and
+// availability follow the state, and the four smaller buttons.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "launcher/launcher_state.h"
+
+namespace quellmark::launcher {
+
+// The texts a state shows; percent is progressPercent.
+std::wstring statusLineText(LauncherState state, int percent, const std::wstring& statusText,
+                            const std::wstring& errorText);
+std::wstring mainButtonCaption(LauncherState state, int percent);
+bool mainButtonEnabled(LauncherState state);
+
+void paintHomePage(HDC dc);
+// Enter and Space press the main button; returns whether the key was used.
+bool handleHomeKey(WPARAM virtualKey);
+
+}  // namespace quellmark::launcher

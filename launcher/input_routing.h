@@ -1,0 +1,25 @@
+// Keyboard, wheel and mouse input from the window procedure to the pages.
+// A waiting key capture on the controls page takes precedence over every
+// page: then keys, and once the capture is armed also mouse buttons and the
+// wheel, become the binding instead of doing what they normally do.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+namespace quellmark::launcher {
+
+// The current page's key handling, or the capture's; returns whether the key was used.
+bool handleKeyDown(WPARAM virtualKey, LPARAM keyData);
+
+// Each returns the window procedure's result when it handled the message,
+// or nothing for default processing.
+std::optional<LRESULT> routeKeyDown(WPARAM virtualKey, LPARAM keyData);
+std::optional<LRESULT> routeSysChar();
+std::optional<LRESULT> routeMouseWheel(WPARAM wParam);
+// A button press during an armed capture (WM_LBUTTONDOWN, WM_MBUTTONDOWN,
+// WM_RBUTTONDOWN, WM_XBUTTONDOWN); nothing when no armed capture waits.
+std::optional<LRESULT> routeCapturedButton(UINT message, WPARAM wParam);
+
+}  // namespace quellmark::launcher

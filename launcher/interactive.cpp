@@ -1,0 +1,71 @@
+#include "launcher/interactive.h"
+
+#include <windows.h>
+
+#include "common/locations.h"
+#include "common/win_handle.h"
+#include "launcher/build_runner.h"
+#include "launcher/disc_check.h"
+#include "launcher/drawing.h"
+#include "launcher/launcher_exit_codes.h"
+#include "launcher/launcher_state.h"
+#include "launcher/settings/key_bindings.h"
+#include "launcher/settings/settings_files.h"
+#include "launcher/window.h"
+
+namespace quellmark::launcher {
+namespace {
+
+constexpr wchar_t instanceMutexName[] = L"Local\\QuellmarkVantorel.Launcher";
+
+// A second start shows the running launcher instead of opening another window.
+void bringFirstInstanceForward() {
+    const HWND existing = FindWindowW(launcherWindowClass, nullptr);
+    if (existing == nullptr) return;
+    ShowWindow(existing, SW_RESTORE);
+    SetForegroundWindow(existing);
+}
+
+void runMessageLoop() {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Stops the workers in order: the disc hash stops at its next progress
+// report, the builder's job ends with everything it started (which ends the
+// build thread's loop). The game, if any, keeps running.
+void shutDown() {
+    quitting.exchange(true);
+    if (discCheckThread.joinable()) discCheckThread.join();
+    if (builderProcess) builderProcess->terminate();
+    if (buildThread.joinable()) buildThread.join();
+    releaseBuilder();
+    gameProcess.reset();
+}
+
+}  // namespace
+
+int runInteractive() {
+    folders.userData = userDataFolder();
+    loadLauncherSettings(settingsCatalogue, folders.game);
+    loadKeyBindings(keyBindings, folders.game);
+
+    UniqueHandle instanceMutex(CreateMutexW(nullptr, FALSE, instanceMutexName));
+    const DWORD mutexError = GetLastError();
+    if (!instanceMutex) return ExitFailure;
+    if (mutexError == ERROR_ALREADY_EXISTS) {
+        bringFirstInstanceForward();
+        return ExitNormal;
+    }
+
+    if (!createFonts() || createMainWindow() == nullptr) return ExitFailure;
+    discCheckThread = std::thread(runDiscCheck);
+    runMessageLoop();
+    shutDown();
+    return ExitNormal;
+}
+
+}  // namespace quellmark::launcher

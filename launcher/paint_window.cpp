@@ -1,0 +1,86 @@
+// Every paint redraws the whole canvas into a fresh bitmap and copies it to
+// the window in one go, so the window never flickers and no page has to
+// know what was on screen before.
+#include "launcher/paint_window.h"
+
+#include <cstring>
+
+#include "launcher/click_zones.h"
+#include "launcher/drawing.h"
+#include "launcher/gdi_objects.h"
+#include "launcher/home_page.h"
+#include "launcher/launcher_state.h"
+#include "launcher/settings/controls_page.h"
+#include "launcher/settings/settings_page.h"
+
+namespace quellmark::launcher {
+
+void paintWindow(HDC dc) {
+    clearZones();
+    fillRect(dc, 0, 0, CanvasWidth, CanvasHeight, palette::Background);
+    SetBkMode(dc, TRANSPARENT);
+    switch (currentPage) {
+    case 0: paintHomePage(dc); break;
+    case 1: paintSettingsPage(dc); break;
+    case 2: paintControlsPage(dc); break;
+    default: break;
+    }
+}
+
+void mapCanvas(HDC dc, int dpi) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 96, 96, nullptr);
+    SetViewportExtEx(dc, dpi, dpi, nullptr);
+}
+
+void paintOffscreen(HWND window) {
+    PaintContext paint(window);
+    RECT client{};
+    GetClientRect(window, &client);
+    MemoryDc memory(paint.get());
+    GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
+    if (!memory || !bitmap) return;
+    SelectedObject selected(memory.get(), bitmap.get());
+    {
+        SavedDcState saved(memory.get());
+        mapCanvas(memory.get(), currentDpi);
+        paintWindow(memory.get());
+    }
+    BitBlt(paint.get(), 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
+}
+
+COLORREF CanvasPixels::at(int x, int y) const {
+    const size_t offset = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return RGB(bytes[offset + 2], bytes[offset + 1], bytes[offset]);
+}
+
+CanvasPixels paintCanvasPixels(int dpi) {
+    CanvasPixels result;
+    const int width = MulDiv(CanvasWidth, dpi, 96);
+    const int height = MulDiv(CanvasHeight, dpi, 96);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    MemoryDc memory(nullptr);
+    void* bits = nullptr;
+    GdiObject<HBITMAP> bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!memory || !bitmap || bits == nullptr) return result;
+    {
+        SelectedObject selected(memory.get(), bitmap.get());
+        SavedDcState saved(memory.get());
+        mapCanvas(memory.get(), dpi);
+        paintWindow(memory.get());
+        GdiFlush();
+    }
+    result.width = width;
+    result.height = height;
+    result.bytes.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    std::memcpy(result.bytes.data(), bits, result.bytes.size());
+    return result;
+}
+
+}  // namespace quellmark::launcher

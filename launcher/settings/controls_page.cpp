@@ -1,0 +1,123 @@
+#include "launcher/settings/controls_page.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "launcher/actions.h"
+#include "launcher/drawing.h"
+#include "launcher/launcher_state.h"
+#include "launcher/settings/key_names.h"
+#include "launcher/widgets.h"
+
+namespace quellmark::launcher {
+namespace {
+
+void paintSlot(HDC dc, int32_t row, int32_t slot, int m) {
+    const int h = 250 * slot;
+    const bool selected = row == keyCapture.selectedBindingRow && slot == keyCapture.selectedBindingSlot;
+    const bool capturing = selected && keyCapture.captureActive;
+    if (capturing) {
+        fillRect(dc, 416 + h, m - 25, 240, 24, palette::Accent);
+    } else if (selected) {
+        fillRect(dc, 416 + h, m - 25, 240, 24, palette::PanelHover);
+        fillRect(dc, 416 + h, m - 25, 3, 24, palette::Accent);
+    } else if (isHovered(BeginCapture, row, slot)) {
+        fillRect(dc, 416 + h, m - 25, 240, 24, palette::PanelHover);
+    }
+    std::wstring text = L"Press a key or button...";
+    COLORREF colour = palette::Background;
+    if (!capturing) {
+        const std::string& name = keyBindings.slots[static_cast<size_t>(row)][static_cast<size_t>(slot)];
+        text = keyDisplayName(name);
+        colour = name == "None" ? palette::TextDim : palette::TextBright;
+    }
+    drawText(dc, text, 428 + h, m - 26, 224, 26, Font::BodyFont, colour, TextLeftEllipsis);
+    addZone({416 + h, m - 26, 656 + h, m, BeginCapture, row, slot});
+}
+
+// Keys while a capture waits: Escape cancels, Backspace and Delete unbind,
+// every other named key is bound. A key without a name keeps the capture waiting.
+void handleCaptureKey(WPARAM virtualKey, LPARAM keyData) {
+    if (virtualKey == VK_ESCAPE) {
+        keyCapture.captureActive = false;
+        invalidateWindow();
+        return;
+    }
+    if (virtualKey == VK_BACK || virtualKey == VK_DELETE) {
+        finishCapture("None");
+        return;
+    }
+    const auto scanCode = static_cast<uint32_t>((keyData >> 16) & 0xFF);
+    const bool extended = ((keyData >> 24) & 1) != 0;
+    const std::string name = keyNameForScanCode(scanCode, extended);
+    if (!name.empty()) finishCapture(name);
+}
+
+}  // namespace
+
+void paintControlsPage(HDC dc) {
+    drawPageHeader(dc, L"Controls", L"Click a slot, then press a key or mouse button. Delete clears a slot, Esc cancels.");
+    drawText(dc, L"ACTION", 54, 116, 220, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
+    drawText(dc, L"CONSOLE", 290, 116, 120, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
+    drawText(dc, L"PRIMARY", 420, 116, 240, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
+    drawText(dc, L"ALTERNATE", 670, 116, 240, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
+    for (int32_t r = 0; r < keyActionCount; ++r) {
+        const int m = 164 + 28 * r;
+        if (r % 2 == 0) fillRect(dc, 40, m - 26, 880, 26, palette::RowStripe);
+        const KeyAction& action = keyActions[static_cast<size_t>(r)];
+        drawText(dc, action.label, 54, m - 26, 230, 26, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
+        drawText(dc, action.consoleButton, 290, m - 26, 120, 26, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
+        for (int32_t s = 0; s < 2; ++s) paintSlot(dc, r, s, m);
+    }
+    drawText(dc,
+             L"Mouse look and mouse-wheel weapon selection are switched in Settings > Controls.   F7 savestates  /  "
+             L"Tab fast-forward  /  Alt+Enter fullscreen  /  F6 scanlines  /  F10 FPS  /  Keypad +/- volume",
+             40, 534, 880, 36, Font::FootnoteFont, palette::TextMuted, TextWrap);
+    drawButton(dc, 40, 578, 190, 40, L"Back", BackToHome, false, true);
+    drawButton(dc, 690, 578, 230, 40, L"Restore default layout", RestoreDefaultBindings, false, true);
+}
+
+bool handleControlsKey(WPARAM virtualKey, LPARAM keyData) {
+    if (keyCapture.captureActive) {
+        handleCaptureKey(virtualKey, keyData);
+        return true;
+    }
+    int32_t& row = keyCapture.selectedBindingRow;
+    switch (virtualKey) {
+    case VK_ESCAPE: currentPage = 0; break;
+    case VK_BACK:
+    case VK_DELETE: clearBindingSlot(keyBindings, row, keyCapture.selectedBindingSlot, folders.game); break;
+    case VK_RETURN:
+    case VK_SPACE:
+        keyCapture.captureActive = true;
+        keyCapture.captureArmed = true;
+        break;
+    case VK_LEFT: keyCapture.selectedBindingSlot = 0; break;
+    case VK_RIGHT: keyCapture.selectedBindingSlot = 1; break;
+    case VK_UP: row = std::max(row - 1, 0); break;
+    case VK_DOWN: row = std::min(row + 1, keyActionCount - 1); break;
+    default: return false;
+    }
+    invalidateWindow();
+    return true;
+}
+
+void finishCapture(const std::string& name) {
+    assignCapturedKey(keyBindings, keyCapture, name, folders.game);
+    invalidateWindow();
+}
+
+void askToRestoreDefaultBindings() {
+    const int answer = MessageBoxW(mainWindow, L"Restore the default keyboard and mouse layout?", L"Controls",
+                                   MB_ICONQUESTION | MB_OKCANCEL);
+    if (answer == IDOK) {
+        try {
+            restoreDefaultLayout(keyBindings, folders.installation, folders.game);
+        } catch (const std::exception&) {
+            // keybinds.ini could not be read back; the page keeps showing the table it had.
+        }
+    }
+    invalidateWindow();
+}
+
+}  // namespace quellmark::launcher

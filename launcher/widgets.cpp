@@ -1,0 +1,64 @@
+#include "launcher/widgets.h"
+
+#include "launcher/actions.h"
+#include "launcher/click_zones.h"
+#include "launcher/drawing.h"
+#include "launcher/launcher_state.h"
+
+namespace quellmark::launcher {
+namespace {
+
+struct Tab {
+    const wchar_t* text;
+    int x;
+    int width;
+    ActionId action;
+    int32_t page;
+};
+
+constexpr Tab tabs[] = {
+    {L"HOME", 600, 80, TabHome, 0},
+    {L"SETTINGS", 684, 110, TabSettings, 1},
+    {L"CONTROLS", 798, 110, TabControls, 2},
+};
+
+}  // namespace
+
+void drawButton(HDC dc, int x, int y, int w, int h, const std::wstring& text, int32_t action, bool primary,
+                bool enabled) {
+    const bool hovered = enabled && isHovered(action);
+    const bool pressed = hovered && pressedAction == action;
+    COLORREF fill = palette::Panel;
+    COLORREF textColour = palette::TextDim;
+    if (enabled && primary) {
+        // A primary button does not react to hovering, only to pressing.
+        fill = pressed ? palette::AccentPressed : palette::Accent;
+        textColour = palette::Background;
+    } else if (enabled) {
+        fill = hovered ? palette::PanelHover : palette::Panel;
+        textColour = palette::TextBright;
+    }
+    fillRect(dc, x, y, w, h, fill);
+    if (enabled && !primary && hovered) fillRect(dc, x, y + h - 2, w, 2, palette::Accent);
+    drawText(dc, text, x + 10, y, w - 20, h, primary ? Font::ButtonFont : Font::BodyFont, textColour, TextCentred);
+    if (enabled) addZone({x, y, x + w, y + h, action, 0, 0});
+}
+
+void drawTabs(HDC dc) {
+    for (const Tab& tab : tabs) {
+        const bool current = tab.page == currentPage;
+        const COLORREF colour = current || isHovered(tab.action) ? palette::TextBright : palette::TextMuted;
+        drawText(dc, tab.text, tab.x, 26, tab.width, 30, Font::SmallFont, colour, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (current) fillRect(dc, tab.x + 16, 58, tab.width - 32, 2, palette::Accent);
+        addZone({tab.x, 22, tab.x + tab.width, 62, tab.action, 0, 0});
+    }
+}
+
+void drawPageHeader(HDC dc, const std::wstring& title, const std::wstring& subtitle) {
+    fillRect(dc, 40, 36, 32, 3, palette::Accent);
+    drawText(dc, title, 38, 50, 500, 40, Font::HeadingFont, palette::TextBright, TextLeftEllipsis);
+    drawText(dc, subtitle, 40, 90, 540, 24, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
+    drawTabs(dc);
+}
+
+}  // namespace quellmark::launcher
