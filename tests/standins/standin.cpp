@@ -95,6 +95,10 @@ std::string Run::fault(const std::string& key) const {
 void Run::applyToolControl() {
     if (control("linger") == "1") startLingering();
     if (const int64_t delay = controlNumber("delay_ms", 0); delay > 0) Sleep(static_cast<DWORD>(delay));
+    if (const std::string unless = control("hang_unless");
+        !unless.empty() && wideToUtf8(GetCommandLineW()).find(unless) == std::string::npos) {
+        Sleep(INFINITE);
+    }
     if (const int64_t bytes = controlNumber("output_bytes", 0); bytes > 0) {
         const std::string line(79, '.');
         for (int64_t done = 0; done < bytes; done += 80) say(line + "\n");

@@ -30,7 +30,7 @@ public:
     std::string fault(const std::string& key) const;
 
     // The faults every tool shares, in this order: linger, delay_ms,
-    // output_bytes, then exit_code or crash.
+    // hang_unless, output_bytes, then crash or exit_code.
     void applyToolControl();
     void startLingering();
 

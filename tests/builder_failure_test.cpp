@@ -1,0 +1,256 @@
+// Every way a build can fail that a user can meet: bad options, a broken
+// recipe, a wrong disc image, each tool failing in each way, the game's
+// first start going wrong, and the kernel step's checks. Each ends with the
+// exact message as the one "ERROR" line, exit code 1, no build stamp and no
+// process left behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/files.h"
+#include "common/json.h"
+#include "common/text.h"
+#include "tests/builder_run.h"
+#include "tests/support/json_build.h"
+#include "tests/support/test_folder.h"
+
+namespace quellmark::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FailureCase {
+    std::string name{};
+    std::function<std::string(const KitInfo&)> message{};
+    std::vector<std::string> control{};            // stand-in control lines
+    std::function<void(const KitInfo&)> prepare{};  // changes to the written installation
+    std::vector<std::wstring> arguments{};          // for the builder, after --root and --log
+    std::function<void(KitOptions&)> options{};
+    bool failsBeforeCleanStart = false;  // the old stamp is still there
+};
+
+std::function<std::string(const KitInfo&)> text(const std::string& message) {
+    return [message](const KitInfo&) { return message; };
+}
+
+// Changes one member of the recipe, found by a path of keys and indexes.
+std::function<void(const KitInfo&)> editRecipe(const std::function<void(JsonValue&)>& edit) {
+    return [edit](const KitInfo& kit) {
+        JsonValue recipe = parseJsonDocument(readFileBytes(kit.recipePath));
+        edit(recipe);
+        writeFileAtomic(kit.recipePath, prettyJson(recipe));
+    };
+}
+
+JsonValue& record(JsonValue& recipe, size_t capture, size_t index) {
+    return memberOf(memberOf(memberOf(recipe, "kernel"), "captures").items[capture], "records").items[index];
+}
+
+std::string under(const KitInfo& kit, const fs::path& relative) { return pathToUtf8(kit.root / relative); }
+
+void flipByte(const fs::path& file, uint64_t offset) {
+    std::string bytes = readFileBytes(file);
+    bytes[offset] ^= 0x01;
+    writeFileAtomic(file, bytes);
+}
+
+std::vector<FailureCase> failureCases() {
+    return {
+        // Options and recipe.
+        {.name = "UnknownOption", .message = text("Unknown option --verbose"), .arguments = {L"--verbose"},
+         .failsBeforeCleanStart = true},
+        {.name = "MissingValue", .message = text("Missing value for --disc"), .arguments = {L"--disc"},
+         .failsBeforeCleanStart = true},
+        {.name = "JobsNotANumber", .message = text("stoi"), .arguments = {L"--jobs", L"abc"}, .failsBeforeCleanStart = true},
+        {.name = "JobsOutOfRange", .message = text("stoi"), .arguments = {L"--jobs", L"99999999999"},
+         .failsBeforeCleanStart = true},
+        {.name = "RecipeMissing",
+         .message = [](const KitInfo& kit) { return "Cannot read " + under(kit, "kit\\recipe.json"); },
+         .prepare = [](const KitInfo& kit) { fs::remove(kit.recipePath); },
+         .failsBeforeCleanStart = true},
+        {.name = "RecipeNotJson", .message = text("Trailing data in JSON"),
+         .prepare = [](const KitInfo& kit) { writeFileAtomic(kit.recipePath, readFileBytes(kit.recipePath) + "}"); },
+         .failsBeforeCleanStart = true},
+        {.name = "RecipeWithoutVersion", .message = text("Missing field: version"),
+         .prepare = editRecipe([](JsonValue& recipe) { removeMember(recipe, "version"); }),
+         .failsBeforeCleanStart = true},
+        {.name = "RecipeWithoutDisc", .message = text("Missing field: disc"),
+         .prepare = editRecipe([](JsonValue& recipe) { removeMember(recipe, "disc"); })},
+        {.name = "RecipeWithoutGenerated", .message = text("Missing field: generated"),
+         .prepare = editRecipe([](JsonValue& recipe) { removeMember(memberOf(recipe, "recompile"), "generated"); })},
+        {.name = "ModuleNotAString", .message = text("Expected a string"),
+         .prepare = editRecipe(
+             [](JsonValue& recipe) { memberOf(memberOf(recipe, "kernel"), "modules").items[1] = jsonInteger(7); })},
+
+        // The disc image.
+        {.name = "DiscMissing", .message = text("The disc image is missing. Run Setup again and select your disc image."),
+         .prepare = [](const KitInfo& kit) { fs::remove(kit.discImage); }},
+        {.name = "DiscOneByteLonger",
+         .message = text("The disc image is not the supported Quellmark USA (KQTR-04170) raw dump."),
+         .prepare = [](const KitInfo& kit) { writeFileAtomic(kit.discImage, readFileBytes(kit.discImage) + "x"); }},
+        {.name = "DiscChanged", .message = text("The disc image does not match the supported Quellmark USA release."),
+         .prepare = [](const KitInfo& kit) { flipByte(kit.discImage, 1000000); }},
+        {.name = "DiscTruncated", .message = text("The disc image is truncated."),
+         .options = [](KitOptions& options) { options.discFault = DiscFault::Truncated; }},
+        {.name = "DiscWithoutFileSystem", .message = text("The disc image has no readable file system."),
+         .options = [](KitOptions& options) { options.discFault = DiscFault::NoFileSystem; }},
+        {.name = "ProgramNotOnDisc", .message = text("The game program was not found on this disc image."),
+         .options = [](KitOptions& options) { options.discFault = DiscFault::ProgramMissing; }},
+        {.name = "ProgramAltered",
+         .message = text("The game program on this disc is not the supported KQTR-04170 revision."),
+         .options = [](KitOptions& options) { options.discFault = DiscFault::ProgramAltered; }},
+        {.name = "ExtraSeedsChanged", .message = text("The function list differs from the tested release."),
+         .prepare =
+             [](const KitInfo& kit) {
+                 const fs::path seeds = kit.root / "kit" / "quorrix" / "seeds" / "extra_functions.txt";
+                 writeFileAtomic(seeds, readFileBytes(seeds) + "0x80019000\r\n");
+             }},
+
+        // The recompiler.
+        {.name = "RecompilerFails", .message = text("The recompiler failed (exit 1). See the build log."),
+         .control = {"quorrix-game.exit_code=1"}},
+        {.name = "RecompilerCrashes", .message = text("The recompiler failed (exit 3221225477). See the build log."),
+         .control = {"quorrix-game.crash=1", "quorrix-game.linger=1"}},
+        {.name = "RecompilerMissing",
+         .message =
+             [](const KitInfo& kit) {
+                 return "Cannot start " + under(kit, "kit\\recompiler\\quorrix-game.exe") + " (error 2)";
+             },
+         .prepare = [](const KitInfo& kit) { fs::remove(kit.root / "kit" / "recompiler" / "quorrix-game.exe"); }},
+        {.name = "TranslationMissing", .message = text("Translated code is missing: quellmark_01.c"),
+         .control = {"quorrix-game.skip_file=quellmark_01.c"}},
+        {.name = "TranslationDiffers",
+         .message = text("Translated code does not match the tested release (quellmark_02.c)."),
+         .control = {"quorrix-game.alter_file=quellmark_02.c"}},
+
+        // The compilers; the others are still busy when one fails.
+        {.name = "CompilerFails", .message = text("Compiling quellmark_02.c failed. See the build log."),
+         .control = {"gcc.exit_code=1", "gcc.fault_when=quellmark_02.c", "gcc.hang_unless=quellmark_02.c",
+                     "gcc.linger=1"},
+         .arguments = {L"--jobs", L"4"}},
+        {.name = "CompilerCrashes", .message = text("Compiling quellmark_00.c failed. See the build log."),
+         .control = {"gcc.crash=1", "gcc.fault_when=quellmark_00.c"}},
+        {.name = "ObjectMissing", .message = text("Compiled code is missing: quellmark_01.o"),
+         .control = {"gcc.skip_output=1", "gcc.fault_when=quellmark_01.c"}},
+        {.name = "ObjectDiffers", .message = text("Compiled code does not match the tested release (quellmark_03.o)."),
+         .control = {"gcc.wrong_output=1", "gcc.fault_when=quellmark_03.c"}},
+
+        // The linker.
+        {.name = "LinkerFails", .message = text("Linking failed (exit 1). See the build log."),
+         .control = {"g++.exit_code=1", "g++.linger=1"}},
+        {.name = "LinkerCrashes", .message = text("Linking failed (exit 3221225477). See the build log."),
+         .control = {"g++.crash=1"}},
+        {.name = "LinkedGameMissing",
+         .message = [](const KitInfo& kit) { return "Cannot read " + under(kit, "work\\QuellmarkVantorel.exe"); },
+         .control = {"g++.skip_output=1"}},
+        {.name = "LinkedGameNoExecutable",
+         .message = [](const KitInfo& kit) { return "Not an executable: " + under(kit, "work\\QuellmarkVantorel.exe"); },
+         .control = {"g++.short_output=1"}},
+        {.name = "LinkedGameDiffers", .message = text("The linked game differs from the tested release."),
+         .control = {"g++.wrong_output=1"}},
+
+        // The first start.
+        {.name = "GameStopsEarly",
+         .message = text("The game stopped during its first start (exit 0). See the build log."),
+         .control = {"QuellmarkVantorel.start_delay_ms=5000", "QuellmarkVantorel.exit_after_ms=300",
+                     "QuellmarkVantorel.linger=1"}},
+        {.name = "GameCrashesEarly",
+         .message = text("The game stopped during its first start (exit 3221225477). See the build log."),
+         .control = {"QuellmarkVantorel.exit_after_ms=100", "QuellmarkVantorel.exit_code=3221225477"}},
+        {.name = "GameTooSlow",
+         .message = text("The game did not reach its expected start-up state in time. See the build log."),
+         .control = {"QuellmarkVantorel.skip_pages=2"},
+         .options = [](KitOptions& options) { options.bootTimeoutSeconds = 1; }},
+
+        // The kernel step.
+        {.name = "KernelPageDiffers", .message = text("A kernel page differs from the tested release."),
+         // A byte the first restore of page 0 copies from the BIOS image.
+         .prepare = [](const KitInfo& kit) { flipByte(kit.root / "game" / "bios" / "openbios.bin", 0x20100); }},
+        {.name = "KernelPageNotCollected", .message = text("map::at"),
+         .prepare = editRecipe([](JsonValue& recipe) { memberOf(record(recipe, 1, 0), "page") = jsonText("DEADBEEF"); })},
+        {.name = "RestoreOutsideThePage", .message = text("Invalid kernel recipe."),
+         .prepare = editRecipe([](JsonValue& recipe) {
+             memberOf(memberOf(record(recipe, 0, 1), "restore").items[0], "length") = jsonInteger(5000);
+         })},
+        {.name = "RestoreOutsideTheImage", .message = text("Invalid kernel recipe."),
+         .prepare = editRecipe([](JsonValue& recipe) {
+             memberOf(memberOf(record(recipe, 0, 0), "restore").items[1], "openbios_offset") = jsonInteger(524280);
+         })},
+        {.name = "KernelCaptureDiffers", .message = text("A kernel capture differs from the tested release."),
+         .prepare = editRecipe([](JsonValue& recipe) {
+             memberOf(record(recipe, 1, 1), "fields").members.emplace_back("extra", jsonText("x"));
+         })},
+        {.name = "OverlayCompilerFails", .message = text("Compiling kernel code failed (exit 2). See the build log."),
+         .control = {"python.exit_code=2", "python.linger=1"}},
+        {.name = "OverlayCompilerCrashes",
+         .message = text("Compiling kernel code failed (exit 3221225477). See the build log."),
+         .control = {"python.crash=1"}},
+        {.name = "OverlayCompilerReportsFailure",
+         .message = text("Compiling kernel code reported a failure. See the build log."),
+         .control = {"python.print_failed=1"}},
+        {.name = "OverlayCompilerReportsNothing",
+         .message = text("Compiling kernel code reported a failure. See the build log."),
+         .control = {"python.no_result=1"}},
+        {.name = "KernelFileMissing", .message = text("Kernel code is missing: kernel_02.o"),
+         .control = {"python.skip_file=kernel_02.o"}},
+        {.name = "KernelFileDiffers", .message = text("Kernel code does not match the tested release (kernel_01.o)."),
+         .control = {"python.alter_file=kernel_01.o"}},
+        {.name = "KernelModuleMissing", .message = text("A kernel module was not produced: kernel_03.dll"),
+         .control = {"python.skip_file=kernel_03.dll"}},
+    };
+}
+
+class BuilderFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(BuilderFailureTest, EndsWithItsMessageAndLeavesNothingRunning) {
+    const FailureCase& failure = GetParam();
+    TestFolder folder;
+    KitOptions options;
+    options.prebuilt = true;
+    options.control = failure.control;
+    options.control.push_back("QuellmarkVantorel.capture_delay_ms=50");
+    if (failure.options) failure.options(options);
+    const KitInfo kit = writeKit(folder / "Quellmark", options);
+    if (failure.prepare) failure.prepare(kit);
+    const fs::path stamp = kit.root / "game" / "build-stamp.json";
+    const std::string oldStamp = readFileBytes(stamp);
+
+    const BuildRun run = runBuilderOn(kit, failure.arguments);
+    EXPECT_FALSE(run.process.timedOut);
+    EXPECT_EQ(run.process.exitCode, 1u);
+    EXPECT_TRUE(run.everyLineEndsInCrLf) << run.process.output;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "ERROR " + failure.message(kit));
+    for (size_t i = 0; i + 1 < run.lines.size(); ++i) {
+        EXPECT_EQ(run.lines[i].rfind("PROGRESS ", 0), 0u) << run.lines[i];
+    }
+    if (failure.failsBeforeCleanStart) {
+        EXPECT_EQ(readFileBytes(stamp), oldStamp);
+    } else {
+        EXPECT_FALSE(fs::exists(stamp));
+        const std::string log = readFileBytes(kit.root / "build.log");
+        EXPECT_TRUE(log.size() > 2 && log.compare(log.size() - run.lines.back().size() - 2, std::string::npos,
+                                                  run.lines.back() + "\r\n") == 0)
+            << log.substr(log.size() > 300 ? log.size() - 300 : 0);
+    }
+    EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BuilderFailureTest, ::testing::ValuesIn(failureCases()),
+                         [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+// A wrong size is found before any hashing.
+TEST(BuilderDiscSizeTest, WrongSizeStopsBeforeHashing) {
+    TestFolder folder;
+    const KitInfo kit = writeKit(folder / "Quellmark");
+    writeFileAtomic(kit.discImage, readFileBytes(kit.discImage).substr(0, kit.discSize - 2352));
+    const BuildRun run = runBuilderOn(kit);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{
+                             "PROGRESS 0 Preparing",
+                             "ERROR The disc image is not the supported Quellmark USA (KQTR-04170) raw dump."}));
+    // Options are checked before anything is opened: the one line is the error.
+    EXPECT_EQ(runBuilderOn(kit, {L"--disc"}).process.output, "ERROR Missing value for --disc\r\n");
+}
+
+}  // namespace
+}  // namespace quellmark::testing
