@@ -100,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
     currentDpi = 144;
 
     const double bare = bareFillTime(paints);
-    std::printf("bare canvas fill at 144 DPI: %.2f ms\n", bare);
+    std::printf("fresh 1440 x 960 bitmap with only the background: %.2f ms\n", bare);
     const struct {
         const char* name;
         int page;
@@ -109,7 +109,7 @@ int wmain(int argc, wchar_t** argv) {
         currentPage = page.page;
         currentSection = 1;
         const double ms = paintTime(paints);
-        std::printf("paint %-8s at 144 DPI: %.2f ms per paint (%.1fx the bare fill, %zu zones)\n", page.name, ms,
+        std::printf("paint %-8s at 144 DPI: %.2f ms per paint (%.2fx the bare bitmap, %zu zones)\n", page.name, ms,
                     ms / bare, clickZones().size());
     }
 

@@ -79,6 +79,12 @@ LauncherWindow::LauncherWindow(const std::filesystem::path& installation, const 
         if (window_ == nullptr) Sleep(50);
     }
     if (window_ == nullptr) throw std::runtime_error("the launcher window did not appear");
+    // Clicks hit the zones of the last paint, so the first paint must have happened.
+    if (!waitFor([](const WindowPixels& pixels) { return pixels.width > 0 && pixels.at(1, 1) == RGB(12, 17, 24); })) {
+        throw std::runtime_error("the launcher window was never painted");
+    }
+    // Keep the real pointer off the window, so only the test's own mouse messages reach it.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
 LauncherWindow::~LauncherWindow() {
@@ -217,6 +223,20 @@ std::vector<DWORD> runningProcesses(const std::vector<std::wstring>& names) {
     }
     CloseHandle(snapshot);
     return found;
+}
+
+void xdotool(const std::wstring& arguments) {
+    std::wstring commandLine = L"xdotool " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(L"Z:\\usr\\bin\\xdotool", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        throw std::runtime_error("cannot run xdotool");
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    Sleep(300);
 }
 
 void setSystemDpi(DWORD dpi) {

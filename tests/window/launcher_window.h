@@ -75,6 +75,10 @@ HWND findLauncherWindow(DWORD processId);
 bool answerMessageBox(DWORD processId, const std::wstring& caption, int button, DWORD timeoutMs = 10000);
 // Ids of running processes whose executable file name is one of these (compared without regard to case).
 std::vector<DWORD> runningProcesses(const std::vector<std::wstring>& names);
+// Runs xdotool on the X display Wine draws on, for input that arrives through
+// the X server like a user's. Gives it a moment, since Wine cannot wait for a
+// Linux program; callers wait for the effect.
+void xdotool(const std::wstring& arguments);
 // Sets the system DPI of this Wine prefix for launchers started afterwards.
 void setSystemDpi(DWORD dpi);
 

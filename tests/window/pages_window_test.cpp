@@ -17,11 +17,15 @@ protected:
         writeInstallation(folder.path());
         installDefaultBindings(folder.path());
     }
-    std::optional<std::string> setting(const char* key) {
-        return getIniValue(readLines(folder / L"game" / L"launcher.ini"), "settings", key);
-    }
-    std::optional<std::string> binding(const char* id) {
-        return getIniValue(readLines(folder / L"game" / L"keybinds.ini"), "player1", id);
+    std::optional<std::string> setting(const char* key) { return value(L"launcher.ini", "settings", key); }
+    std::optional<std::string> binding(const char* id) { return value(L"keybinds.ini", "player1", id); }
+    // A file the launcher is replacing at this moment may be unreadable for an instant; that reads as nothing yet.
+    std::optional<std::string> value(const wchar_t* file, const char* section, const char* key) {
+        try {
+            return getIniValue(readLines(folder / L"game" / file), section, key);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
     // Waits until the underline of the tab starting at x shows: that page is current.
     static bool showsPage(const LauncherWindow& window, int tabX) {
@@ -84,6 +88,7 @@ TEST_F(PagesWindowTest, ClicksKeysAndWheelChangeSettingsFiles) {
     window.click(700, 40);  // SETTINGS tab
     ASSERT_TRUE(showsPage(window, 700));
     window.click(100, 340);  // ADVANCED section (y 324 to 364)
+    ASSERT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 41, 340) == seen::Accent; }));
     window.click(890, 150);  // "›" of Console CPU speed: 300% -> 325%
     ASSERT_TRUE(eventually([&] { return setting("overclock") == "325"; }));
     window.key(VK_DOWN, 0x50, true);
@@ -97,8 +102,24 @@ TEST_F(PagesWindowTest, ClicksKeysAndWheelChangeSettingsFiles) {
     window.key(VK_TAB, 0x0F);  // ADVANCED wraps to DISPLAY, first row
     window.key(VK_RIGHT, 0x4D, true);
     EXPECT_TRUE(eventually([&] { return setting("window_mode") == "0"; }));
-    const std::string toml = readFileBytes(folder / L"game" / L"settings.toml");
-    EXPECT_NE(toml.find("fullscreen = 0"), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return value(L"settings.toml", "video", "fullscreen") == "0"; }));
+}
+
+TEST_F(PagesWindowTest, FailedSaveWarnsOnEveryStepButNotOnRestore) {
+    // launcher.ini cannot be replaced while a folder stands in its place.
+    std::filesystem::create_directories(folder / L"game" / L"launcher.ini");
+    LauncherWindow window(folder.path());
+    window.click(700, 40);
+    ASSERT_TRUE(showsPage(window, 700));
+    window.key(VK_RIGHT, 0x4D, true);
+    EXPECT_TRUE(answerMessageBox(window.processId(), L"Quellmark Vantorel", IDOK));
+    window.key(VK_RIGHT, 0x4D, true);
+    EXPECT_TRUE(answerMessageBox(window.processId(), L"Quellmark Vantorel", IDOK));
+    window.click(800, 598);  // Restore defaults: silent
+    EXPECT_FALSE(answerMessageBox(window.processId(), L"Quellmark Vantorel", IDOK, 1500));
+    // The window still answers: the next step warns again.
+    window.key(VK_LEFT, 0x4B, true);
+    EXPECT_TRUE(answerMessageBox(window.processId(), L"Quellmark Vantorel", IDOK));
 }
 
 TEST_F(PagesWindowTest, KeyCaptureTakesKeysAndMouseButtons) {
@@ -136,6 +157,21 @@ TEST_F(PagesWindowTest, KeyCaptureTakesKeysAndMouseButtons) {
     window.key(VK_SPACE, 0x39);
     window.wheel(-WHEEL_DELTA);
     EXPECT_TRUE(eventually([&] { return binding("down") == "S, MouseWheelDown"; }));
+}
+
+TEST_F(PagesWindowTest, RealPointerAndKeyboardThroughTheXServer) {
+    LauncherWindow window(folder.path());
+    const auto clickAt = [&](int x, int y) {
+        POINT at = window.toClient(x, y);
+        ClientToScreen(window.window(), &at);
+        xdotool(L"mousemove " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y) + L" click 1");
+    };
+    clickAt(850, 40);  // CONTROLS tab
+    ASSERT_TRUE(showsPage(window, 814));
+    clickAt(536, 164 + 28 * 9 - 13);  // Triangle, primary slot
+    EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 640, 164 + 28 * 9 - 13) == seen::Accent; }));
+    xdotool(L"key j");
+    EXPECT_TRUE(eventually([&] { return binding("triangle") == "J"; }));
 }
 
 TEST_F(PagesWindowTest, SecondStartBringsTheFirstWindowBack) {

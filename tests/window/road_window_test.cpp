@@ -63,6 +63,22 @@ TEST_F(RoadWindowTest, CheckBuildPlayAndCloseAfterTheGame) {
     EXPECT_TRUE(std::filesystem::exists(folder / L"game" / L"build-stamp.json"));
     EXPECT_TRUE(runningProcesses(buildPrograms).empty());
 
+    // The rebuild row asks first; Cancel keeps the build, OK builds again.
+    // Each click waits for the paint that registers the next click's zone.
+    window.click(700, 40);
+    ASSERT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 730, 59) == seen::Accent; }));
+    window.click(100, 340);  // ADVANCED
+    ASSERT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 41, 340) == seen::Accent; }));
+    window.click(850, 330);  // "Rebuild ›" on row 5
+    ASSERT_TRUE(answerMessageBox(window.processId(), L"Rebuild the game", IDCANCEL));
+    window.click(850, 330);
+    ASSERT_TRUE(answerMessageBox(window.processId(), L"Rebuild the game", IDOK));
+    // The build shows the home page at once and ends Ready again.
+    ASSERT_TRUE(window.waitFor([&](const WindowPixels& p) {
+        return canvasPixel(window, p, 630, 59) == seen::Accent && canvasPixel(window, p, 44, 428) == seen::Panel;
+    }));
+    ASSERT_TRUE(window.waitFor([&](const WindowPixels& p) { return mainButtonEnabled(window, p); }, 120000));
+
     // Play: the game runs (main button disabled) and returns to Ready when it ends.
     addControl(folder.path(), "QuellmarkVantorel.exit_after_ms=1500");
     window.key(VK_RETURN, 0x1C);
