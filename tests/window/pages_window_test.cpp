@@ -2,6 +2,7 @@
 // key capture and the single-instance hand-over.
 #include <gtest/gtest.h>
 
+#include "common/locations.h"
 #include "launcher/settings/line_file.h"
 #include "tests/window/window_test_support.h"
 
@@ -172,6 +173,17 @@ TEST_F(PagesWindowTest, RealPointerAndKeyboardThroughTheXServer) {
     EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 640, 164 + 28 * 9 - 13) == seen::Accent; }));
     xdotool(L"key j");
     EXPECT_TRUE(eventually([&] { return binding("triangle") == "J"; }));
+}
+
+TEST_F(PagesWindowTest, SavesFolderIsCreatedAndOpenedInTheShell) {
+    const std::filesystem::path saves = userDataFolder() / L"saves";
+    std::filesystem::remove_all(saves);
+    LauncherWindow window(folder.path());
+    window.click(590, 530);  // "Saves folder"
+    EXPECT_TRUE(eventually([&] { return std::filesystem::is_directory(saves); }));
+    HWND shown = nullptr;
+    EXPECT_TRUE(eventually([&] { return (shown = FindWindowW(nullptr, L"saves")) != nullptr; }, 20000));
+    if (shown != nullptr) PostMessageW(shown, WM_CLOSE, 0, 0);
 }
 
 TEST_F(PagesWindowTest, SecondStartBringsTheFirstWindowBack) {
