@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -212,7 +213,7 @@ TEST_F(BuilderBuildTest, CompleteBuildThenRebuildKeepingTheWorkFolder) {
     }
     std::set<std::vector<std::string>> expectedCompiles;
     for (int unit = 0; unit < 4; ++unit) {
-        const std::string n = "0" + std::to_string(unit);
+        const std::string n = std::to_string(unit).insert(0, 1, '0');
         std::vector<std::string> args{bin + "\\gcc.exe"};
         if (unit == 3) {
             args.insert(args.end(), {"-Os", "-I" + kitText + "\\quorrix\\runtime\\include", "-DQUELLMARK_GAME=1"});
@@ -300,6 +301,31 @@ TEST_F(BuilderBuildTest, CompleteBuildThenRebuildKeepingTheWorkFolder) {
     EXPECT_TRUE(fs::is_directory(work / "kernel-run" / "saves"));
     EXPECT_TRUE(fs::is_regular_file(work / "kernel-run" / "overlay_captures.json"));
     EXPECT_EQ(processesLeft(root), std::vector<uint32_t>{});
+}
+
+// An installation folder whose name the ANSI code page cannot spell: the
+// tools are handed its short form, and the build still succeeds.
+TEST_F(BuilderBuildTest, ToolsGetTheShortFormOfAFolderNamedInJapanese) {
+    KitOptions options;
+    options.control = {"QuellmarkVantorel.capture_delay_ms=50"};
+    const KitInfo kit = writeKit(folder / L"\u30AF\u30A8\u30EB\u30DE\u30FC\u30AF", options);
+    const BuildRun run = runBuilderOn(kit, {L"--jobs", L"4"});
+    ASSERT_EQ(run.process.exitCode, 0u) << run.process.output;
+
+    std::wstring shortRoot(32768, L'\0');
+    shortRoot.resize(GetShortPathNameW(kit.root.c_str(), shortRoot.data(), static_cast<DWORD>(shortRoot.size())));
+    ASSERT_FALSE(shortRoot.empty());
+    const std::string shortText = wideToUtf8(shortRoot);
+    EXPECT_TRUE(std::all_of(shortText.begin(), shortText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << shortText;
+    const std::vector<Trace> recompiler = readTraces(programFolder(kit.root, "quorrix-game"), "quorrix-game");
+    ASSERT_EQ(recompiler.size(), 1u);
+    EXPECT_EQ(recompiler[0].args[0], shortText + "\\kit\\recompiler\\quorrix-game.exe");
+    EXPECT_EQ(recompiler[0].cwd, shortText + "\\work");
+    // The log names the installation as the user sees it.
+    const std::string log = readFileBytes(kit.root / "build.log");
+    EXPECT_NE(log.find("\r\ninstallation: " + pathToUtf8(kit.root) + "\r\n"), std::string::npos);
+    EXPECT_EQ(normalizedPeSha256(readFileBytes(kit.root / "game" / "QuellmarkVantorel.exe")), kit.normalizedExeSha256);
 }
 
 }  // namespace
