@@ -2,8 +2,10 @@
 // and PSX_OVERLAY_CAPTURES (the builder's first start) it captures five
 // kernel pages of the BIOS image in its "bios" folder and writes them as
 // capture documents: first half-written, then complete, into the captures
-// file and into the "<captures file>.d" folder beside it. In every mode it
-// then runs until it is ended, or exits when the control file says so.
+// file and into the "<captures file>.d" folder beside it, then runs until it
+// is ended. Started for play (not headless) it shows a window with what the
+// launcher handed over and exits with 0 when that window is closed. In every
+// mode it exits earlier when the control file says so.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,8 +15,9 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "tests/standins/game_window.h"
 #include "tests/standins/standin.h"
-#include "tests/support/base64.h"
+#include "builder/steps/base64.h"
 #include "tests/support/standin_outputs.h"
 
 namespace {
@@ -77,7 +80,7 @@ std::string document(const Run& run, const std::string& openbios, const std::vec
         std::snprintf(address, sizeof address, "0x%08X", 0x80000000u + static_cast<unsigned>(index) * 0x1000u);
         if (text.size() > 1) text += ",\n ";
         text += "{\"address\": \"" + std::string(address) + "\", \"size\": " + std::to_string(page.size()) +
-                ", \"bytes_b64\": \"" + testing::base64Encode(page) + "\"}";
+                ", \"bytes_b64\": \"" + builder::base64Encode(page) + "\"}";
     }
     return text + "]\n";
 }
@@ -128,6 +131,10 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring captures(length, L'\0');
         captures.resize(GetEnvironmentVariableW(L"PSX_OVERLAY_CAPTURES", captures.data(), length));
         if (const int failed = writeCaptures(run, captures); failed != 0) return run.finish(failed);
+    }
+    if (!headless && run.control("no_window") != "1" && showHandOverWindow(describeHandOver(run.folder()))) {
+        say("QuellmarkVantorel: window closed\n");
+        return run.finish(0);
     }
     for (;;) Sleep(1000);
 }

@@ -11,7 +11,7 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "tests/standins/standin.h"
-#include "tests/support/base64.h"
+#include "builder/steps/base64.h"
 #include "tests/support/standin_outputs.h"
 
 namespace {
@@ -57,7 +57,7 @@ int compileOverlays(Run& run) {
     const JsonValue records = parseJsonDocument(readFileBytes(utf8ToWide(optionValue(args, "--captures"))));
     for (const JsonValue& record : records.items) {
         const std::string name = asString(member(record, "name"));
-        const std::string page = testing::base64Decode(asString(member(record, "bytes_b64")));
+        const std::string page = builder::base64DecodeLenient(asString(member(record, "bytes_b64")));
         writeOutput(run, modules / utf8ToWide(name + ".c"), testing::kernelSource(name, page));
         writeOutput(run, modules / utf8ToWide(name + ".o"), testing::kernelObject(name, page));
         writeOutput(run, modules / utf8ToWide(name + ".dll"), testing::kernelModule(name, page));

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "tests/support/base64.h"
+#include "builder/steps/base64.h"
 #include "tests/support/crc32.h"
 #include "tests/support/function_list.h"
 #include "tests/support/json_build.h"
@@ -111,7 +111,7 @@ void expectKernel(const BuildInputs& inputs, ExpectedBuild& build) {
             record.crc32 = crc32Text(record.restored);
             record.fields = fieldsFor(page);
             JsonValue filled = record.fields;
-            memberOf(filled, "bytes_b64") = jsonText(base64Encode(record.restored));
+            memberOf(filled, "bytes_b64") = jsonText(builder::base64Encode(record.restored));
             if (capture.text.size() > 1) capture.text += ", ";
             capture.text += writeJson(filled);
             build.kernelFiles.emplace_back(moduleName(page) + ".o", kernelObject(moduleName(page), record.restored));

@@ -13,7 +13,7 @@
 #include "common/json.h"
 #include "common/sha256.h"
 #include "common/text.h"
-#include "tests/support/base64.h"
+#include "builder/steps/base64.h"
 #include "tests/support/crc32.h"
 #include "tests/support/disc_reader.h"
 #include "tests/support/pe_image.h"
@@ -162,7 +162,7 @@ TEST_F(KitStandinsTest, HeadlessGameWritesTheWantedPages) {
             if (!fs::exists(file)) continue;
             try {
                 for (const JsonValue& page : parseJsonDocument(readFileBytes(file)).items) {
-                    seen.insert(crc32Text(base64Decode(asString(member(page, "bytes_b64")))));
+                    seen.insert(crc32Text(builder::base64DecodeLenient(asString(member(page, "bytes_b64")))));
                 }
             } catch (const std::exception&) {
                 halfSeen = true;

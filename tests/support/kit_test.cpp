@@ -10,7 +10,6 @@
 #include "common/json.h"
 #include "common/sha256.h"
 #include "common/text.h"
-#include "tests/support/base64.h"
 #include "tests/support/crc32.h"
 #include "tests/support/disc_reader.h"
 #include "tests/support/function_list.h"
