@@ -1,0 +1,27 @@
+# The release layout: one folder that a setup program places on a player's
+# PC, and a ZIP of it. The programs sit at the top; "kit", "game" and "disc"
+# are the folders the launcher and the builder expect, empty here because a
+# release's kit, the build and setup fill them.
+include_guard(GLOBAL)
+
+install(TARGETS QuellmarkLauncher QuellmarkBuilder RUNTIME DESTINATION .)
+install(DIRECTORY DESTINATION kit)
+install(DIRECTORY DESTINATION game)
+install(DIRECTORY DESTINATION disc)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/release-layout.txt DESTINATION . RENAME "WHAT GOES WHERE.txt")
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME QuellmarkVantorel)
+set(CPACK_PACKAGE_VERSION 1.0.0-rc.2)
+set(CPACK_PACKAGE_FILE_NAME QuellmarkVantorel-1.0.0-rc.2-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)
+
+# The release ZIP unpacks into the layout the programs expect, and a kit
+# dropped into it builds.
+add_test(NAME release_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-release ${CMAKE_BINARY_DIR})
+set_tests_properties(release_package PROPERTIES
+  LABELS integration
+  FIXTURES_REQUIRED wine_prefix
+  ENVIRONMENT "${QUELLMARK_TEST_ENVIRONMENT}")
