@@ -21,8 +21,7 @@ std::string runTool(const ArgumentList& arguments, const std::wstring& environme
     output += tool.readAvailable();
     logLine(output);
 
-    DWORD exitCode = 1;
-    if (tool.process() == nullptr || !GetExitCodeProcess(tool.process(), &exitCode)) exitCode = 1;
+    const DWORD exitCode = processExitCode(tool.process());
     if (exitCode != 0) {
         // The tool object ends its job, and with it any background process, while the error propagates.
         failBuild(label + " failed (exit " + std::to_string(exitCode) + "). See the build log.");

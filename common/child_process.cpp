@@ -173,6 +173,12 @@ std::string readPipeAvailable(HANDLE pipe) {
     return bytes;
 }
 
+DWORD processExitCode(HANDLE process) {
+    DWORD code = 1;
+    if (process == nullptr || !GetExitCodeProcess(process, &code)) return 1;
+    return code;
+}
+
 std::string ChildProcess::readAvailable() { return readPipeAvailable(output_.get()); }
 
 void ChildProcess::terminate() {

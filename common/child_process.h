@@ -55,5 +55,7 @@ private:
 
 // Drains a pipe without blocking; shared by everyone who reads a child's output.
 std::string readPipeAvailable(HANDLE pipe);
+// A finished process's exit code; 1 when there is no process or the code cannot be read.
+DWORD processExitCode(HANDLE process);
 
 }  // namespace quellmark

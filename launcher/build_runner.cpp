@@ -32,9 +32,7 @@ void watchBuilder(HWND window, HANDLE process, HANDLE output) {
         WaitForSingleObject(process, 100);
     }
     postLines(window, parser, readPipeAvailable(output));
-    DWORD exitCode = 1;
-    if (process == nullptr || !GetExitCodeProcess(process, &exitCode)) exitCode = 1;
-    PostMessageW(window, MSG_BUILD_FINISHED, static_cast<WPARAM>(exitCode), 0);
+    PostMessageW(window, MSG_BUILD_FINISHED, static_cast<WPARAM>(processExitCode(process)), 0);
 }
 
 }  // namespace

@@ -45,17 +45,11 @@ void startUnit(std::list<RunningCompile>& running, const JsonValue& unit, uint64
     record.watch = waiter.watch(record.child.process());
 }
 
-DWORD exitCodeOf(const ChildProcess& child) {
-    DWORD code = 1;
-    if (child.process() == nullptr || !GetExitCodeProcess(child.process(), &code)) return 1;
-    return code;
-}
-
 // The compiler of unit has ended: log its output and prove its object file.
 void finishUnit(RunningCompile& record, const JsonValue& unit) {
     record.output += record.child.readAvailable();
     if (!record.output.empty()) logLine(record.output);
-    if (exitCodeOf(record.child) != 0) {
+    if (processExitCode(record.child.process()) != 0) {
         failBuild("Compiling " + asString(member(unit, "source")) + " failed. See the build log.");
     }
     const std::string& digest = asString(member(unit, "sha256"));

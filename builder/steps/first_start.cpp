@@ -75,12 +75,6 @@ private:
     PageMap pages_;
 };
 
-DWORD exitCodeOf(const ChildProcess& game) {
-    DWORD code = 1;
-    if (game.process() == nullptr || !GetExitCodeProcess(game.process(), &code)) return 1;
-    return code;
-}
-
 }  // namespace
 
 void takeWantedPages(const JsonValue& document, const std::set<std::string>& wanted, PageMap& pages) {
@@ -132,7 +126,7 @@ PageMap runFirstStart(const JsonValue& kernel) {
         output += game.readAvailable();
         if (game.process() == nullptr || WaitForSingleObject(game.process(), 0) != WAIT_TIMEOUT) {
             logLine(output);
-            failBuild("The game stopped during its first start (exit " + std::to_string(exitCodeOf(game)) +
+            failBuild("The game stopped during its first start (exit " + std::to_string(processExitCode(game.process())) +
                       "). See the build log.");
         }
         const int64_t elapsed =

@@ -9,8 +9,6 @@ namespace {
 
 constexpr const char* blanks = " \t\r";
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
 bool isBlank(const std::string& line) { return trimText(line).empty(); }
 
 }  // namespace
@@ -54,7 +52,7 @@ std::optional<LineRange> findSectionBody(const LineFile& lines, const std::strin
     for (size_t i = 0; i < lines.size(); ++i) {
         if (trimText(lines[i]) != header) continue;
         size_t end = i + 1;
-        while (end < lines.size() && !startsWith(trimText(lines[end]), "[")) ++end;
+        while (end < lines.size() && !trimText(lines[end]).starts_with("[")) ++end;
         return LineRange{i + 1, end};
     }
     return std::nullopt;
@@ -62,7 +60,7 @@ std::optional<LineRange> findSectionBody(const LineFile& lines, const std::strin
 
 bool lineHasKey(const std::string& line, const std::string& key) {
     const std::string trimmed = trimText(line);
-    return startsWith(trimmed, key) && startsWith(trimText(trimmed.substr(key.size())), "=");
+    return trimmed.starts_with(key) && trimText(trimmed.substr(key.size())).starts_with("=");
 }
 
 std::optional<std::string> getIniValue(const LineFile& lines, const std::string& section, const std::string& key) {

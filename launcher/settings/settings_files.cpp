@@ -22,8 +22,6 @@ constexpr Feature features[] = {
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string trueFalse(bool on) { return on ? "true" : "false"; }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
 void removeIniKey(LineFile& lines, const std::string& section, const std::string& key) {
     const auto body = findSectionBody(lines, section);
     if (!body) return;
@@ -116,7 +114,7 @@ void updateFeature(LineFile& lines, const std::string& packageId, const std::str
     for (size_t header = 0; header < lines.size(); ++header) {
         if (trimText(lines[header]) != "[[feature]]") continue;
         size_t end = header + 1;
-        while (end < lines.size() && !startsWith(trimText(lines[end]), "[")) ++end;
+        while (end < lines.size() && !trimText(lines[end]).starts_with("[")) ++end;
 
         bool packageFound = false;
         bool featureFound = false;
