@@ -83,7 +83,7 @@ LauncherWindow::LauncherWindow(const std::filesystem::path& installation, const 
     if (!waitFor([](const WindowPixels& pixels) { return pixels.width > 0 && pixels.at(1, 1) == RGB(12, 17, 24); })) {
         throw std::runtime_error("the launcher window was never painted");
     }
-    // Keep the real pointer off the window, so only the test's own mouse messages reach it.
+    // Keep the real pointer off the window until a test points somewhere.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
@@ -145,13 +145,23 @@ void LauncherWindow::post(UINT message, WPARAM wParam, LPARAM lParam) const {
     PostMessageW(window_, message, wParam, lParam);
 }
 
+// The real pointer goes to the same point first: the window asks for a leave
+// notification on every move, and a real pointer elsewhere would end the
+// hover (and a press) with WM_MOUSELEAVE while the posted messages arrive.
+void LauncherWindow::pointAt(POINT client) const {
+    ClientToScreen(window_, &client);
+    SetCursorPos(client.x, client.y);
+}
+
 void LauncherWindow::move(int x, int y) const {
     const POINT at = toClient(x, y);
+    pointAt(at);
     post(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
 }
 
 void LauncherWindow::press(UINT downMessage, UINT upMessage, WPARAM buttons, int x, int y) const {
     const POINT at = toClient(x, y);
+    pointAt(at);
     post(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     post(downMessage, buttons, MAKELPARAM(at.x, at.y));
     if (upMessage != 0) post(upMessage, 0, MAKELPARAM(at.x, at.y));

@@ -63,6 +63,7 @@ public:
 
 private:
     void post(UINT message, WPARAM wParam, LPARAM lParam) const;
+    void pointAt(POINT client) const;
 
     UniqueHandle process_;
     DWORD processId_ = 0;
