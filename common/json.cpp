@@ -7,6 +7,12 @@
 namespace quellmark {
 namespace {
 
+// Deep enough for every document we read; shallow enough that the recursive
+// parser cannot run out of stack on hostile input.
+constexpr int kMaxJsonDepth = 512;
+
+JsonValue parseValueAt(const std::string& text, size_t& position, int depth);
+
 bool isJsonSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 void skipSpace(const std::string& text, size_t& position) {
@@ -98,7 +104,7 @@ JsonValue parseNumber(const std::string& text, size_t& position) {
     return value;
 }
 
-JsonValue parseObject(const std::string& text, size_t& position) {
+JsonValue parseObject(const std::string& text, size_t& position, int depth) {
     JsonValue value;
     value.kind = JsonValue::Kind::Object;
     skipSpace(text, position);
@@ -109,7 +115,7 @@ JsonValue parseObject(const std::string& text, size_t& position) {
     for (;;) {
         std::string key = parseString(text, position);
         expect(text, position, ':');
-        JsonValue item = parseJsonValue(text, position);
+        JsonValue item = parseValueAt(text, position, depth);
         value.members.emplace_back(std::move(key), std::move(item));
         skipSpace(text, position);
         if (position < text.size() && text[position] == ',') {
@@ -122,7 +128,7 @@ JsonValue parseObject(const std::string& text, size_t& position) {
     return value;
 }
 
-JsonValue parseArray(const std::string& text, size_t& position) {
+JsonValue parseArray(const std::string& text, size_t& position, int depth) {
     JsonValue value;
     value.kind = JsonValue::Kind::Array;
     skipSpace(text, position);
@@ -131,7 +137,7 @@ JsonValue parseArray(const std::string& text, size_t& position) {
         return value;
     }
     for (;;) {
-        value.items.push_back(parseJsonValue(text, position));
+        value.items.push_back(parseValueAt(text, position, depth));
         skipSpace(text, position);
         if (position < text.size() && text[position] == ',') {
             ++position;
@@ -142,14 +148,15 @@ JsonValue parseArray(const std::string& text, size_t& position) {
     }
 }
 
-}  // namespace
-
-JsonValue parseJsonValue(const std::string& text, size_t& position) {
+JsonValue parseValueAt(const std::string& text, size_t& position, int depth) {
     skipSpace(text, position);
     if (position >= text.size()) throw std::runtime_error("Unexpected end of JSON");
     const char c = text[position];
-    if (c == '{') return parseObject(text, ++position);
-    if (c == '[') return parseArray(text, ++position);
+    if (c == '{' || c == '[') {
+        if (depth >= kMaxJsonDepth) throw std::runtime_error("JSON nested too deeply");
+        ++position;
+        return c == '{' ? parseObject(text, position, depth + 1) : parseArray(text, position, depth + 1);
+    }
     JsonValue value;
     if (c == '"') {
         value.kind = JsonValue::Kind::String;
@@ -174,6 +181,10 @@ JsonValue parseJsonValue(const std::string& text, size_t& position) {
     return parseNumber(text, position);
 }
 
+}  // namespace
+
+JsonValue parseJsonValue(const std::string& text, size_t& position) { return parseValueAt(text, position, 0); }
+
 JsonValue parseJsonDocument(const std::string& text) {
     size_t position = 0;
     JsonValue value = parseJsonValue(text, position);
@@ -192,6 +203,16 @@ const JsonValue& member(const JsonValue& object, const std::string& key) {
 const std::string& asString(const JsonValue& value) {
     if (value.kind != JsonValue::Kind::String) throw std::runtime_error("Expected a string");
     return value.text;
+}
+
+const std::vector<JsonValue>& asArray(const JsonValue& value) {
+    if (value.kind != JsonValue::Kind::Array) throw std::runtime_error("Expected an array");
+    return value.items;
+}
+
+const JsonValue& asObject(const JsonValue& value) {
+    if (value.kind != JsonValue::Kind::Object) throw std::runtime_error("Expected an object");
+    return value;
 }
 
 int64_t asInteger(const JsonValue& value) {

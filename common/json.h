@@ -23,11 +23,17 @@ struct JsonValue {
     std::vector<std::pair<std::string, JsonValue>> members;
 };
 
+// Arrays and objects may nest 512 deep; deeper input fails with
+// "JSON nested too deeply".
 JsonValue parseJsonValue(const std::string& text, size_t& position);
 JsonValue parseJsonDocument(const std::string& text);
 
 const JsonValue& member(const JsonValue& object, const std::string& key);
 const std::string& asString(const JsonValue& value);
+// The items of an array; any other kind fails with "Expected an array".
+const std::vector<JsonValue>& asArray(const JsonValue& value);
+// The value itself when it is an object (walk its members); otherwise "Expected an object".
+const JsonValue& asObject(const JsonValue& value);
 int64_t asInteger(const JsonValue& value);
 
 std::string jsonQuote(const std::string& bytes);

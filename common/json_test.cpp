@@ -81,6 +81,31 @@ TEST(JsonTest, Accessors) {
     EXPECT_EQ(errorMessage([&] { member(member(value, "s"), "x"); }), "Missing field: x");
     EXPECT_EQ(errorMessage([&] { asString(member(value, "f")); }), "Expected a string");
     EXPECT_EQ(errorMessage([&] { asInteger(member(value, "s")); }), "Expected a number");
+    const JsonValue shapes = parseJsonDocument(R"({"list": [1], "object": {"k": 1}, "empty": []})");
+    EXPECT_EQ(asArray(member(shapes, "list")).size(), 1u);
+    EXPECT_EQ(asObject(member(shapes, "object")).members.size(), 1u);
+    for (const char* wrong : {"list", "empty"}) {
+        EXPECT_EQ(errorMessage([&] { asObject(member(shapes, wrong)); }), "Expected an object") << wrong;
+    }
+    EXPECT_EQ(errorMessage([&] { asArray(member(shapes, "object")); }), "Expected an array");
+    EXPECT_EQ(errorMessage([&] { asArray(member(value, "s")); }), "Expected an array");
+}
+
+TEST(JsonTest, NestingIsLimitedSoHostileInputCannotExhaustTheStack) {
+    const auto nested = [](size_t depth, char open, char close) {
+        std::string text(depth, open);
+        if (open == '{') {
+            text.clear();
+            for (size_t i = 0; i < depth; ++i) text += "{\"k\":";
+            text += "1";
+        }
+        return text + std::string(depth, close);
+    };
+    EXPECT_NO_THROW(parseJsonDocument(nested(512, '[', ']')));
+    EXPECT_NO_THROW(parseJsonDocument(nested(512, '{', '}')));
+    EXPECT_EQ(errorMessage([&] { parseJsonDocument(nested(513, '[', ']')); }), "JSON nested too deeply");
+    EXPECT_EQ(errorMessage([&] { parseJsonDocument(nested(513, '{', '}')); }), "JSON nested too deeply");
+    EXPECT_EQ(errorMessage([&] { parseJsonDocument(std::string(200000, '[')); }), "JSON nested too deeply");
 }
 
 TEST(JsonTest, QuotesAndWrites) {
