@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
+scripts/install-packages
 cmake --preset windows -B "$build" >/dev/null
 cmake --build "$build" --target builder_bench >/dev/null
 export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all

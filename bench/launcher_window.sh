@@ -4,6 +4,8 @@
 # display (a prefix of its own at 144 DPI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-packages
+cmake --preset windows >/dev/null
 cmake --build --preset windows --target launcher_window_bench QuellmarkLauncher make_kit >/dev/null
 export WINEPREFIX=$PWD/build/bench-wineprefix WINEDEBUG=-all
 work=$PWD/build/bench-launcher

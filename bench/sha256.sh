@@ -2,6 +2,8 @@
 # sha256File over a 700 MB file against BCrypt in memory and sha256sum, in one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-packages
+cmake --preset windows >/dev/null
 cmake --build --preset windows --target sha256_bench >/dev/null
 export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all
 scripts/wine-prefix setup "$WINEPREFIX"

@@ -1,5 +1,6 @@
 #include "common/child_process.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -33,12 +34,12 @@ bool isGameVariable(const std::wstring& upperName) {
     return false;
 }
 
-UniqueHandle openNullDevice(DWORD access, SECURITY_ATTRIBUTES* security) {
-    return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, security, OPEN_EXISTING,
+}  // namespace
+
+UniqueHandle openNullDevice(DWORD access) {
+    return UniqueHandle(CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
-
-}  // namespace
 
 std::wstring quoteArgument(const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
@@ -105,54 +106,89 @@ ChildProcess::~ChildProcess() {
     closeHandles();
 }
 
+PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::wstring commandLine, DWORD flags,
+                                             const std::wstring& environment, const std::wstring& folder,
+                                             const StandardHandles& handles) {
+    // The child inherits exactly its standard handles: they are made
+    // inheritable here, and the handle list keeps every other inheritable
+    // handle of this process (another thread's pipe, a log file the C runtime
+    // opened) out of it.
+    std::vector<HANDLE> inherited;
+    for (HANDLE handle : {handles.input, handles.output, handles.error}) {
+        if (std::find(inherited.begin(), inherited.end(), handle) != inherited.end()) continue;
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        inherited.push_back(handle);
+    }
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<unsigned char> listBytes(listSize);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
+        throw std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(GetLastError()) + ")");
+    }
+    const bool listed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr) != FALSE;
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | (handles.hidden ? STARTF_USESHOWWINDOW : 0);
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = handles.input;
+    startup.StartupInfo.hStdOutput = handles.output;
+    startup.StartupInfo.hStdError = handles.error;
+    startup.lpAttributeList = listed ? list : nullptr;
+
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(
+        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+        flags | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+        environment.empty() ? nullptr : const_cast<wchar_t*>(environment.c_str()),
+        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
+    const DWORD error = GetLastError();
+    DeleteProcThreadAttributeList(list);
+    if (!started) {
+        throw std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(error) + ")");
+    }
+    return info;
+}
+
 void ChildProcess::start(const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,
                          bool captureOutput, DWORD extraFlags) {
-    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-
+    // Nothing is created inheritable: the child's own ends become inheritable
+    // only for its start, and the job handle never does. A child holding its
+    // own job's handle would keep the job open after we are gone, so closing
+    // ours (or our death) would no longer end it.
     UniqueHandle childOutput;
     if (captureOutput) {
         HANDLE readEnd = nullptr;
         HANDLE writeEnd = nullptr;
-        if (!CreatePipe(&readEnd, &writeEnd, &security, 0)) throw std::runtime_error("Cannot create pipe");
+        if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) throw std::runtime_error("Cannot create pipe");
         output_.reset(readEnd);
         childOutput.reset(writeEnd);
-        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     } else {
-        childOutput = openNullDevice(GENERIC_WRITE, &security);
+        childOutput = openNullDevice(GENERIC_WRITE);
     }
-    UniqueHandle childInput = openNullDevice(GENERIC_READ, &security);
+    UniqueHandle childInput = openNullDevice(GENERIC_READ);
 
-    job_.reset(CreateJobObjectW(&security, nullptr));
+    job_.reset(CreateJobObjectW(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = childInput.get();
-    startup.hStdOutput = childOutput.get();
-    startup.hStdError = childOutput.get();
-
-    std::wstring commandLine = buildCommandLine(arguments);
     const std::wstring program = arguments.empty() ? std::wstring() : arguments.front();
-    PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(
-        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-        extraFlags | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
-        environment.empty() ? nullptr : const_cast<wchar_t*>(environment.c_str()),
-        folder.empty() ? nullptr : folder.c_str(), &startup, &info);
-    const DWORD error = GetLastError();
-    childOutput.reset();
-    childInput.reset();
-    if (!started) {
+    const PROCESS_INFORMATION info = createProcessWithHandles(
+        program, buildCommandLine(arguments), extraFlags | CREATE_NO_WINDOW | CREATE_SUSPENDED, environment, folder,
+        {childInput.get(), childOutput.get(), childOutput.get(), true});
+    UniqueHandle thread(info.hThread);
+    UniqueHandle process(info.hProcess);
+    // A child must never run outside its job: it would survive us.
+    if (!AssignProcessToJobObject(job_.get(), info.hProcess) || ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
+        const DWORD error = GetLastError();
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, 10000);
         throw std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(error) + ")");
     }
-    UniqueHandle thread(info.hThread);
-    process_.reset(info.hProcess);
-    AssignProcessToJobObject(job_.get(), info.hProcess);
-    ResumeThread(info.hThread);
+    process_ = std::move(process);
 }
 
 std::string readPipeAvailable(HANDLE pipe) {

@@ -2,7 +2,9 @@
 // for the player runs through ChildProcess: hidden, started suspended and put
 // into a kill-on-close job object before it runs (so no grandchild escapes),
 // standard input from the null device, standard output and error merged into
-// one pipe that the parent drains with readAvailable.
+// one pipe that the parent drains with readAvailable. A child inherits its
+// three standard handles and nothing else, so it never holds its own job (or a
+// neighbour's) open: when our handle closes, or we die, the job ends.
 #pragma once
 
 #include <windows.h>
@@ -52,6 +54,22 @@ private:
     UniqueHandle output_;
     UniqueHandle job_;
 };
+
+// The three standard handles a child gets, and nothing else of ours.
+struct StandardHandles {
+    HANDLE input;
+    HANDLE output;
+    HANDLE error;
+    bool hidden;  // start its window hidden (STARTF_USESHOWWINDOW with SW_HIDE)
+};
+// CreateProcessW with only these handles inherited (they are made inheritable
+// for it). Fails with "Cannot start <program> (error <code>)". The caller owns
+// both handles of the result.
+PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::wstring commandLine, DWORD flags,
+                                             const std::wstring& environment, const std::wstring& folder,
+                                             const StandardHandles& handles);
+// The null device, not inheritable.
+UniqueHandle openNullDevice(DWORD access);
 
 // Drains a pipe without blocking; shared by everyone who reads a child's output.
 std::string readPipeAvailable(HANDLE pipe);

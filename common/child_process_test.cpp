@@ -223,5 +223,22 @@ TEST(ChildProcessTest, DestructionEndsAGrandchildLeftBehind) {
     EXPECT_FALSE(processIsRunning(pid, 5000));
 }
 
+TEST(ChildProcessTest, ClosingTheHandlesAloneEndsChildAndGrandchild) {
+    // What happens when we die: our handles close, nothing is terminated. A
+    // child that held a handle to its own job would keep the whole tree alive.
+    ChildProcess child;
+    child.start({helper, L"grandchild", L"60000", L"sleep", L"60000"}, L"", L"", true, 0);
+    std::string output;
+    while (output.find('\n') == std::string::npos && WaitForSingleObject(child.process(), 20) == WAIT_TIMEOUT) {
+        output += child.readAvailable();
+    }
+    const DWORD grandchild = grandchildPid(output);
+    ASSERT_NE(grandchild, 0u) << output;
+    const DWORD pid = GetProcessId(child.process());
+    child.closeHandles();
+    EXPECT_FALSE(processIsRunning(pid, 5000));
+    EXPECT_FALSE(processIsRunning(grandchild, 5000));
+}
+
 }  // namespace
 }  // namespace quellmark

@@ -1,7 +1,6 @@
 #include "launcher/build_runner.h"
 
 #include <exception>
-#include <memory>
 #include <string>
 
 #include "common/text.h"
@@ -14,32 +13,29 @@ namespace {
 
 void postLines(HWND window, BuildOutputParser& parser, const std::string& chunk) {
     for (const BuildLine& line : parser.feed(chunk)) {
-        auto text = std::make_unique<std::wstring>(utf8ToWide(line.text));
-        if (PostMessageW(window, MSG_BUILD_LINE, static_cast<WPARAM>(line.percent),
-                         reinterpret_cast<LPARAM>(text.get()))) {
-            text.release();  // the window thread owns it now
-        }
+        workerResults.post(window, {WorkerResult::Kind::BuildLine, line.percent, utf8ToWide(line.text)});
     }
 }
 
 // The build thread: drains the builder's pipe every 100 ms until the builder
-// ends, then reports its exit code. It only reads the process and pipe handles;
-// the window thread keeps the builder alive until this thread has been joined.
+// ends or the launcher quits, then reports the exit code. It only reads the
+// process and pipe handles; the window thread keeps the builder alive until
+// this thread has been joined (or, at shutdown, given up on).
 void watchBuilder(HWND window, HANDLE process, HANDLE output) {
     BuildOutputParser parser;
-    while (process != nullptr && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    while (process != nullptr && WaitForSingleObject(process, 0) == WAIT_TIMEOUT && !quitting.load()) {
         postLines(window, parser, readPipeAvailable(output));
         WaitForSingleObject(process, 100);
     }
     postLines(window, parser, readPipeAvailable(output));
-    PostMessageW(window, MSG_BUILD_FINISHED, static_cast<WPARAM>(processExitCode(process)), 0);
+    workerResults.post(window, {WorkerResult::Kind::BuildFinished, static_cast<int32_t>(processExitCode(process)), {}});
 }
 
 }  // namespace
 
 void startBuild() {
     if (launcherState == Building || launcherState == GameRunning) return;
-    if (buildThread.joinable()) buildThread.join();
+    buildThread.join();
     launcherState = Building;
     progressPercent = 0;
     buildStatusText = L"Preparing";
@@ -61,22 +57,22 @@ void startBuild() {
         invalidateWindow();
         return;
     }
-    buildThread = std::thread(watchBuilder, mainWindow, builderProcess->process(), builderProcess->output());
+    buildThread.start([window = mainWindow, process = builderProcess->process(), output = builderProcess->output()] {
+        watchBuilder(window, process, output);
+    });
 }
 
-void applyBuildLine(WPARAM percent, LPARAM text) {
-    const std::unique_ptr<std::wstring> line(reinterpret_cast<std::wstring*>(text));
-    const auto value = static_cast<int32_t>(static_cast<intptr_t>(percent));
-    if (value < 0) {
-        buildErrorText = line ? *line : std::wstring();
+void applyBuildLine(int32_t percent, const std::wstring& text) {
+    if (percent < 0) {
+        buildErrorText = text;
     } else {
-        progressPercent = value;
-        buildStatusText = line ? *line : std::wstring();
+        progressPercent = percent;
+        buildStatusText = text;
     }
 }
 
 void finishBuild(DWORD exitCode) {
-    if (buildThread.joinable()) buildThread.join();
+    buildThread.join();
     releaseBuilder();
     if (exitCode == 0 && isGameBuilt(folders.game)) {
         launcherState = Ready;

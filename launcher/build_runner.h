@@ -1,21 +1,23 @@
 // Building the game by running QuellmarkBuilder.exe: a hidden child at
 // below-normal priority in a kill-on-close job, watched by the build thread,
-// which turns the builder's PROGRESS and ERROR lines into window messages.
+// which turns the builder's PROGRESS and ERROR lines into worker results.
 // The builder's exit code and the build stamp decide how the build ended.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace quellmark::launcher {
 
 // Starts a build unless one runs or the game runs; moves to Building (or
 // BuildFailed when the builder cannot be started) and shows the home page.
 void startBuild();
-// MSG_BUILD_LINE on the window thread: takes ownership of the posted text.
-void applyBuildLine(WPARAM percent, LPARAM text);
-// MSG_BUILD_FINISHED on the window thread.
+// A BuildLine result on the window thread: a percent with the step's name, or
+// -1 with the builder's error.
+void applyBuildLine(int32_t percent, const std::wstring& text);
+// The BuildFinished result on the window thread.
 void finishBuild(DWORD exitCode);
 // Ends the builder's job (the builder and everything it started), waits for
 // it and closes its handles; nothing when no builder is held.

@@ -13,7 +13,7 @@ protected:
         writeFileAtomic(folders.game / L"build-stamp.json", "{\"version\": \"" + version + "\"}\n");
     }
     void line(int percent, const wchar_t* text) {
-        applyBuildLine(static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(new std::wstring(text)));
+        applyBuildLine(percent, text);
     }
 };
 

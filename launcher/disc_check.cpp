@@ -17,7 +17,9 @@ std::filesystem::path discImagePath() { return folders.installation / L"disc" / 
 
 bool DiscHashProgress::operator()(uint64_t done, uint64_t total) {
     const auto percent = static_cast<int32_t>(done * 100 / (total == 0 ? 1 : total));
-    if (window_ != nullptr && percent != lastPercent_) PostMessageW(window_, MSG_PROGRESS, static_cast<WPARAM>(percent), 0);
+    if (window_ != nullptr && percent != lastPercent_) {
+        workerResults.post(window_, {WorkerResult::Kind::DiscProgress, percent, {}});
+    }
     lastPercent_ = percent;
     return !quitting.load();
 }
@@ -40,7 +42,7 @@ bool verifyDisc(const std::filesystem::path& path, HWND window) { return verifyD
 void runDiscCheck() {
     HWND window = mainWindow;
     const bool verified = verifyDisc(discImagePath(), window);
-    if (!quitting.load()) PostMessageW(window, MSG_DISC_CHECKED, verified ? 1 : 0, 0);
+    if (!quitting.load()) workerResults.post(window, {WorkerResult::Kind::DiscChecked, verified ? 1 : 0, {}});
 }
 
 }  // namespace quellmark::launcher

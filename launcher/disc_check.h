@@ -22,8 +22,8 @@ const DiscIdentity& supportedDisc();
 // installation \ "disc" \ "Quellmark.bin"
 std::filesystem::path discImagePath();
 
-// The hash progress function of one check: posts MSG_PROGRESS to the window (if
-// any) whenever the whole percent changes, and stops the hash once the
+// The hash progress function of one check: posts a DiscProgress result for the
+// window (if any) whenever the whole percent changes, and stops the hash once the
 // launcher is quitting.
 class DiscHashProgress {
 public:
@@ -39,8 +39,8 @@ private:
 bool verifyDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected);
 bool verifyDisc(const std::filesystem::path& path, HWND window);
 
-// Body of discCheckThread: checks the installed image and posts MSG_DISC_CHECKED
-// to mainWindow unless the launcher is quitting.
+// Body of discCheckThread: checks the installed image and posts a DiscChecked
+// result for mainWindow unless the launcher is quitting.
 void runDiscCheck();
 
 }  // namespace quellmark::launcher

@@ -14,7 +14,8 @@ namespace {
 
 using testing::TestFolder;
 
-// A message-only window that collects what the disc check posts.
+// A message-only window the disc check reports to; take() returns the
+// progress it was given, after checking that each result came with a notice.
 class MessageWindow {
 public:
     MessageWindow() : window_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
@@ -23,10 +24,20 @@ public:
     ~MessageWindow() { DestroyWindow(window_); }
 
     HWND get() const { return window_; }
-    std::vector<WPARAM> take(UINT message) {
-        std::vector<WPARAM> values;
+    std::vector<int32_t> take() {
+        size_t notices = 0;
         MSG msg;
-        while (PeekMessageW(&msg, window_, message, message, PM_REMOVE)) values.push_back(msg.wParam);
+        while (PeekMessageW(&msg, window_, MSG_WORKER_RESULTS, MSG_WORKER_RESULTS, PM_REMOVE)) {
+            EXPECT_EQ(msg.wParam, 0u);
+            EXPECT_EQ(msg.lParam, 0);
+            ++notices;
+        }
+        std::vector<int32_t> values;
+        for (const WorkerResult& result : workerResults.take()) {
+            EXPECT_EQ(result.kind, WorkerResult::Kind::DiscProgress);
+            values.push_back(result.value);
+        }
+        EXPECT_EQ(notices, values.size());
         return values;
     }
 
@@ -45,12 +56,12 @@ TEST(DiscCheckTest, ProgressIsPostedWhenTheWholePercentChanges) {
     ASSERT_NE(window.get(), nullptr);
     DiscHashProgress progress(window.get());
     for (uint64_t done : {0, 5, 9, 10, 500, 999, 1000}) EXPECT_TRUE(progress(done, 1000));
-    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{0, 1, 50, 99, 100}));
+    EXPECT_EQ(window.take(), (std::vector<int32_t>{0, 1, 50, 99, 100}));
 
     // An empty total counts as one byte.
     DiscHashProgress empty(window.get());
     EXPECT_TRUE(empty(0, 0));
-    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{0}));
+    EXPECT_EQ(window.take(), (std::vector<int32_t>{0}));
 
     // Without a window the function still tracks the percent and stops once the launcher quits.
     DiscHashProgress silent(nullptr);
@@ -58,7 +69,7 @@ TEST(DiscCheckTest, ProgressIsPostedWhenTheWholePercentChanges) {
     quitting.store(true);
     EXPECT_FALSE(silent(2, 2));
     EXPECT_FALSE(progress(1000, 1000));
-    EXPECT_TRUE(window.take(MSG_PROGRESS).empty());
+    EXPECT_TRUE(window.take().empty());
 }
 
 TEST(DiscCheckTest, SizeFirstThenDigest) {
@@ -70,7 +81,7 @@ TEST(DiscCheckTest, SizeFirstThenDigest) {
     const DiscIdentity right{image.size(), sha256Hex(image)};
 
     EXPECT_TRUE(verifyDiscImage(folder / L"Quellmark.bin", window.get(), right));
-    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{100}));
+    EXPECT_EQ(window.take(), (std::vector<int32_t>{100}));
 
     // Rejected before hashing: nothing is posted.
     writeFileAtomic(folder / L"empty.bin", "");
@@ -79,11 +90,11 @@ TEST(DiscCheckTest, SizeFirstThenDigest) {
         EXPECT_FALSE(verifyDiscImage(folder / name, window.get(), right)) << name;
     }
     EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", window.get(), {image.size() + 2352, right.sha256}));
-    EXPECT_TRUE(window.take(MSG_PROGRESS).empty());
+    EXPECT_TRUE(window.take().empty());
 
     // Same size, other digest: hashed to the end, then refused.
     EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", window.get(), {image.size(), sha256Hex("other")}));
-    EXPECT_EQ(window.take(MSG_PROGRESS), (std::vector<WPARAM>{100}));
+    EXPECT_EQ(window.take(), (std::vector<int32_t>{100}));
     EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", nullptr, {image.size(), ""}));
 
     // A launcher that is quitting stops the hash at its first report.

@@ -13,11 +13,6 @@ namespace {
 std::filesystem::path gameExecutable(const LauncherFolders& paths) { return paths.game / L"QuellmarkVantorel.exe"; }
 std::filesystem::path gameLogPath() { return folders.userData / L"logs" / L"game-last.log"; }
 
-UniqueHandle openInheritable(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition) {
-    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return UniqueHandle(CreateFileW(path.c_str(), access, share, &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 }  // namespace
 
 std::wstring wrapInQuotes(const std::filesystem::path& path) { return L"\"" + path.wstring() + L"\""; }
@@ -65,21 +60,19 @@ bool launchGame(bool headless) {
     }
     std::wstring commandLine = gameCommandLine(folders, headless);
 
-    UniqueHandle log = openInheritable(gameLogPath(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
-    UniqueHandle input = openInheritable(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    UniqueHandle log(CreateFileW(gameLogPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle input = openNullDevice(GENERIC_READ);
     if (!log || !input) return false;
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input.get();
-    startup.hStdOutput = log.get();
-    startup.hStdError = log.get();
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(gameExecutable(folders).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | HIGH_PRIORITY_CLASS,
-                                        environment.data(), folders.installation.c_str(), &startup, &info);
-    if (!started) return false;
+    try {
+        info = createProcessWithHandles(gameExecutable(folders), std::move(commandLine),
+                                        CREATE_NO_WINDOW | HIGH_PRIORITY_CLASS, environment,
+                                        folders.installation.wstring(), {input.get(), log.get(), log.get(), false});
+    } catch (const std::exception&) {
+        return false;
+    }
     CloseHandle(info.hThread);
     gameProcess.reset(info.hProcess);
     return true;

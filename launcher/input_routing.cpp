@@ -24,6 +24,14 @@ std::optional<LRESULT> routeKeyDown(WPARAM virtualKey, LPARAM keyData) {
     return std::nullopt;
 }
 
+std::optional<LRESULT> routeSysKeyDown(WPARAM virtualKey, LPARAM keyData) {
+    // Alt combinations are the system's (the window menu, Alt+F4) unless a
+    // capture waits for a key; they never reach a page, so Alt+Enter cannot
+    // start the game.
+    if (keyCapture.captureActive) return routeKeyDown(virtualKey, keyData);
+    return std::nullopt;
+}
+
 std::optional<LRESULT> routeSysChar() {
     // No menu activation and no beep for the Alt combinations a capture takes.
     if (keyCapture.captureActive) return 0;
@@ -43,10 +51,12 @@ std::optional<LRESULT> routeMouseWheel(WPARAM wParam) {
     return std::nullopt;
 }
 
-std::optional<LRESULT> routeCapturedButton(UINT message, WPARAM wParam) {
+std::optional<LRESULT> routeCapturedButton(HWND window, UINT message, WPARAM wParam) {
     if (!keyCapture.captureActive || !keyCapture.captureArmed) return std::nullopt;
     const std::string name = mouseKeyName(message, wParam);
     keyCapture.ignoreNextLeftUp = message == WM_LBUTTONDOWN;
+    // Its release is ours to swallow wherever it happens.
+    if (keyCapture.ignoreNextLeftUp && window != nullptr) SetCapture(window);
     finishCapture(name);
     return message == WM_XBUTTONDOWN ? TRUE : 0;
 }

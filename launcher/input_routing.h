@@ -16,10 +16,12 @@ bool handleKeyDown(WPARAM virtualKey, LPARAM keyData);
 // Each returns the window procedure's result when it handled the message,
 // or nothing for default processing.
 std::optional<LRESULT> routeKeyDown(WPARAM virtualKey, LPARAM keyData);
+// WM_SYSKEYDOWN: the key capture's when one is active, otherwise the system's.
+std::optional<LRESULT> routeSysKeyDown(WPARAM virtualKey, LPARAM keyData);
 std::optional<LRESULT> routeSysChar();
 std::optional<LRESULT> routeMouseWheel(WPARAM wParam);
 // A button press during an armed capture (WM_LBUTTONDOWN, WM_MBUTTONDOWN,
 // WM_RBUTTONDOWN, WM_XBUTTONDOWN); nothing when no armed capture waits.
-std::optional<LRESULT> routeCapturedButton(UINT message, WPARAM wParam);
+std::optional<LRESULT> routeCapturedButton(HWND window, UINT message, WPARAM wParam);
 
 }  // namespace quellmark::launcher

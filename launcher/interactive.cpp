@@ -35,14 +35,21 @@ void runMessageLoop() {
 }
 
 // Stops the workers in order: the disc hash stops at its next progress
-// report, the builder's job ends with everything it started (which ends the
-// build thread's loop). The game, if any, keeps running.
+// report, the builder's job ends with everything it started, and the build
+// thread stops at its next look at the quitting flag. Every wait is bounded,
+// so a builder that escaped its job (or will not die) cannot keep a launcher
+// without a window alive. The game, if any, keeps running.
 void shutDown() {
     quitting.exchange(true);
     if (discCheckThread.joinable()) discCheckThread.join();
     if (builderProcess) builderProcess->terminate();
-    if (buildThread.joinable()) buildThread.join();
-    releaseBuilder();
+    if (buildThread.joinWithin(std::chrono::milliseconds(10000))) {
+        releaseBuilder();
+    } else {
+        // The abandoned thread still reads the builder's handles; they close
+        // when the process ends, moments from now, and the job with them.
+        static_cast<void>(builderProcess.release());
+    }
     gameProcess.reset();
 }
 

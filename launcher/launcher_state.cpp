@@ -17,7 +17,8 @@ UniqueHandle gameProcess;
 bool closeWhenGameExits = false;
 std::unique_ptr<ChildProcess> builderProcess;
 std::thread discCheckThread;
-std::thread buildThread;
+WorkerThread buildThread;
+WorkerResults workerResults;
 std::atomic<bool> quitting{false};
 HWND mainWindow = nullptr;
 

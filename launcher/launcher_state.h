@@ -1,6 +1,6 @@
 // The launcher's process-wide state. The window thread owns all of it and is
 // the only one that changes it; worker threads read the folders and the
-// quitting flag and otherwise only post the four messages below to the window.
+// quitting flag and otherwise only post their results to workerResults.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,8 @@
 #include "common/win_handle.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_catalogue.h"
+#include "launcher/worker_results.h"
+#include "launcher/worker_thread.h"
 
 namespace quellmark::launcher {
 
@@ -31,12 +33,6 @@ enum LauncherState : int32_t {
     DiscProblem = 5,
     GameRunning = 6,
 };
-
-// Posted by the worker threads to mainWindow.
-constexpr UINT MSG_DISC_CHECKED = WM_APP + 1;  // wParam 1 verified, 0 not
-constexpr UINT MSG_PROGRESS = WM_APP + 2;      // wParam percent 0 to 100
-constexpr UINT MSG_BUILD_LINE = WM_APP + 3;    // wParam percent or -1; lParam a new std::wstring* the receiver deletes
-constexpr UINT MSG_BUILD_FINISHED = WM_APP + 4;  // wParam the builder's exit code
 
 // Computed once at start and never changed afterwards.
 struct LauncherFolders {
@@ -58,7 +54,8 @@ extern UniqueHandle gameProcess;
 extern bool closeWhenGameExits;
 extern std::unique_ptr<ChildProcess> builderProcess;
 extern std::thread discCheckThread;
-extern std::thread buildThread;
+extern WorkerThread buildThread;
+extern WorkerResults workerResults;
 extern std::atomic<bool> quitting;
 extern HWND mainWindow;
 

@@ -1,6 +1,7 @@
 #include "launcher/screenshot.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "common/files.h"
 #include "launcher/bitmap_file.h"
@@ -46,6 +47,10 @@ int runScreenshot(const std::wstring& file, const std::wstring& page) {
     const CanvasPixels canvas = paintCanvasPixels(screenshotDpi);
     if (canvas.bytes.empty()) return ExitNotVerified;
     try {
+        // The picture goes where it is asked to; a folder that is not there is
+        // a file that cannot be written, not one to create.
+        const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent)) return ExitNotVerified;
         writeFileAtomic(file, bitmapFileBytes(canvas.width, canvas.height, canvas.bytes.data()));
     } catch (const std::exception&) {
         return ExitNotVerified;

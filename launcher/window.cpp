@@ -48,6 +48,9 @@ LRESULT onMouseLeave() {
 }
 
 LRESULT onLeftButtonDown(HWND window, LPARAM lParam) {
+    // A captured press whose release never reached us (it happened outside
+    // the window) must not swallow this click.
+    keyCapture.ignoreNextLeftUp = false;
     const std::optional<ClickZone> zone = hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     pressedAction = zone ? zone->action : -1;
     SetCapture(window);
@@ -100,11 +103,23 @@ LRESULT onClose(HWND window) {
     return 0;
 }
 
-void onDiscChecked(WPARAM verified) {
-    if (verified == 0) {
+void onDiscChecked(bool verified) {
+    if (!verified) {
         launcherState = DiscProblem;
     } else {
         launcherState = isGameBuilt(folders.game) ? Ready : NeedsBuild;
+    }
+}
+
+// The message only says that results wait; what they are comes from our own queue.
+void applyWorkerResults() {
+    for (const WorkerResult& result : workerResults.take()) {
+        switch (result.kind) {
+        case WorkerResult::Kind::DiscProgress: progressPercent = result.value; break;
+        case WorkerResult::Kind::DiscChecked: onDiscChecked(result.value != 0); break;
+        case WorkerResult::Kind::BuildLine: applyBuildLine(result.value, result.text); break;
+        case WorkerResult::Kind::BuildFinished: finishBuild(static_cast<DWORD>(result.value)); break;
+        }
     }
 }
 
@@ -120,25 +135,22 @@ std::optional<LRESULT> handleMessage(HWND window, UINT message, WPARAM wParam, L
     case WM_MOUSEMOVE: return onMouseMove(window, lParam);
     case WM_MOUSELEAVE: return onMouseLeave();
     case WM_LBUTTONDOWN:
-        if (auto captured = routeCapturedButton(message, wParam)) return captured;
+        if (auto captured = routeCapturedButton(window, message, wParam)) return captured;
         return onLeftButtonDown(window, lParam);
     case WM_LBUTTONUP: return onLeftButtonUp(lParam);
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        if (auto captured = routeCapturedButton(message, wParam)) return captured;
+        if (auto captured = routeCapturedButton(window, message, wParam)) return captured;
         return 0;
     case WM_XBUTTONDOWN:
-        if (auto captured = routeCapturedButton(message, wParam)) return captured;
+        if (auto captured = routeCapturedButton(window, message, wParam)) return captured;
         return TRUE;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: return routeKeyDown(wParam, lParam);
+    case WM_KEYDOWN: return routeKeyDown(wParam, lParam);
+    case WM_SYSKEYDOWN: return routeSysKeyDown(wParam, lParam);
     case WM_SYSCHAR: return routeSysChar();
     case WM_MOUSEWHEEL: return routeMouseWheel(wParam);
     case WM_TIMER: watchGameExit(); return 0;
-    case MSG_DISC_CHECKED: onDiscChecked(wParam); break;
-    case MSG_PROGRESS: progressPercent = static_cast<int32_t>(wParam); break;
-    case MSG_BUILD_LINE: applyBuildLine(wParam, lParam); break;
-    case MSG_BUILD_FINISHED: finishBuild(static_cast<DWORD>(wParam)); break;
+    case MSG_WORKER_RESULTS: applyWorkerResults(); break;
     case WM_SHOWWINDOW:
         // Shown again by a second start of the launcher: the pending close is off.
         if (wParam != 0) closeWhenGameExits = false;
@@ -150,7 +162,7 @@ std::optional<LRESULT> handleMessage(HWND window, UINT message, WPARAM wParam, L
         return 0;
     default: return std::nullopt;
     }
-    // The four worker messages end here.
+    // The worker results end here.
     invalidateWindow();
     return 0;
 }

@@ -29,7 +29,7 @@ TEST_F(ControlsPageTest, ClickedSlotCapturesTheNextKey) {
     EXPECT_TRUE(keyCapture.captureActive);
     EXPECT_FALSE(keyCapture.captureArmed);
     // Not armed yet: a mouse press is an ordinary click, not a binding.
-    EXPECT_FALSE(routeCapturedButton(WM_RBUTTONDOWN, 0));
+    EXPECT_FALSE(routeCapturedButton(nullptr, WM_RBUTTONDOWN, 0));
     EXPECT_EQ(routeKeyDown('W', keyData(17)), 0);
     EXPECT_FALSE(keyCapture.captureActive);
     EXPECT_EQ(slot(6, 1), "W");
@@ -53,7 +53,7 @@ TEST_F(ControlsPageTest, ArmedCaptureTakesMouseButtonsAndTheWheel) {
     for (const Case& c : cases) {
         keyCapture.selectedBindingRow = 2;
         EXPECT_EQ(handleKeyDown(VK_RETURN, 0), true);  // Enter arms at once
-        EXPECT_EQ(routeCapturedButton(c.message, c.wParam), c.result) << c.name;
+        EXPECT_EQ(routeCapturedButton(nullptr, c.message, c.wParam), c.result) << c.name;
         EXPECT_EQ(slot(2, 0), c.name);
         EXPECT_EQ(keyCapture.ignoreNextLeftUp, c.message == WM_LBUTTONDOWN) << c.name;
     }

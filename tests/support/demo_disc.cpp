@@ -8,7 +8,7 @@ namespace quellmark::testing {
 namespace {
 
 constexpr uint32_t load = 0x80010000;
-constexpr uint32_t entry = 0x80010180;
+constexpr uint32_t entryPoint = 0x80010180;
 constexpr uint32_t textSize = 0x8000;
 
 // A fixed pseudo-random sequence, so filler bytes look like code and data
@@ -36,7 +36,7 @@ private:
 
 std::string demoProgram() {
     PsxProgram program;
-    program.entry = entry;
+    program.entry = entryPoint;
     program.load = load;
     program.text.assign(textSize, '\0');
     Filler filler(0x0B00B135u);
@@ -52,7 +52,7 @@ std::string demoProgram() {
     putWord(program.text, 0x7000, jalWord(load));                 // the first byte of the text: listed
     putWord(program.text, 0x7010, jalWord(load - 4));             // below the text: left out
     putWord(program.text, 0x7020, jalWord(load + textSize));      // just past the text: left out
-    putWord(program.text, 0x7030, jalWord(entry));                // the entry point: listed once
+    putWord(program.text, 0x7030, jalWord(entryPoint));                // the entry point: listed once
     putWord(program.text, 0x7040, jalWord(load + 0x3A8 * 3 + 0x40));  // a second call to a listed target
     putWord(program.text, textSize - 4, jalWord(load + textSize - 4));  // the last word
     return writePsxExe(program);

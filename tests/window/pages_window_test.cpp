@@ -160,6 +160,19 @@ TEST_F(PagesWindowTest, KeyCaptureTakesKeysAndMouseButtons) {
     EXPECT_TRUE(eventually([&] { return binding("down") == "S, MouseWheelDown"; }));
 }
 
+TEST_F(PagesWindowTest, ACapturedPressReleasedOutsideDoesNotSwallowTheNextClick) {
+    LauncherWindow window(folder.path());
+    window.click(850, 40);  // CONTROLS tab
+    ASSERT_TRUE(showsPage(window, 814));
+    window.key(VK_RETURN, 0x1C);  // row 0, primary slot: the capture is armed at once
+    // The press becomes "Mouse1"; its release happens outside the window and never arrives.
+    window.press(WM_LBUTTONDOWN, 0, MK_LBUTTON, 640, 40);
+    ASSERT_TRUE(eventually([&] { return binding("up").value_or("").rfind("Mouse1, ", 0) == 0; }));
+    // The next whole click is a click.
+    window.click(700, 40);  // SETTINGS tab
+    EXPECT_TRUE(showsPage(window, 700));
+}
+
 TEST_F(PagesWindowTest, RealPointerAndKeyboardThroughTheXServer) {
     LauncherWindow window(folder.path());
     const auto clickAt = [&](int x, int y) {

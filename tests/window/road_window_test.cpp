@@ -18,10 +18,11 @@ const std::vector<std::wstring> buildPrograms = {L"QuellmarkBuilder.exe", L"quor
 
 class RoadWindowTest : public ::testing::Test {
 protected:
-    KitInfo install(std::vector<std::string> control = {}) {
+    KitInfo install(std::vector<std::string> control = {}, bool prebuilt = false) {
         KitOptions options;
         options.builderExe = QUELLMARK_QUELLMARKBUILDER_EXE;
         options.control = std::move(control);
+        options.prebuilt = prebuilt;
         return writeInstallation(folder.path(), options);
     }
     // The main button is enabled exactly when it is filled with the accent colour.
@@ -170,6 +171,43 @@ TEST_F(RoadWindowTest, ClosingDuringABuildAsksThenEndsTheBuilderAndItsTools) {
     ASSERT_TRUE(answerMessageBox(window.processId(), L"Quellmark Vantorel", IDOK));
     EXPECT_EQ(window.waitForExit(30000), 0u);
     EXPECT_TRUE(runningProcesses(buildPrograms).empty());
+}
+
+TEST_F(RoadWindowTest, KilledDuringABuildLeavesNothingOfTheBuildRunning) {
+    install({"gcc.delay_ms=60000", "gcc.linger=1"});
+    LauncherWindow window(folder.path());
+    ASSERT_TRUE(window.waitFor([&](const WindowPixels& p) { return mainButtonEnabled(window, p); }, 60000));
+    window.click(480, 450);
+    const ULONGLONG started = GetTickCount64();
+    while (runningProcesses({L"gcc.exe"}).size() < 2 && GetTickCount64() < started + 60000) Sleep(100);
+    ASSERT_GE(runningProcesses({L"gcc.exe"}).size(), 2u) << "the build never reached the compilers";
+
+    // A crash or the task manager: no shutdown code runs, only our handles close.
+    TerminateProcess(window.process(), 1);
+    const ULONGLONG killed = GetTickCount64();
+    while (!runningProcesses(buildPrograms).empty() && GetTickCount64() < killed + 5000) Sleep(100);
+    EXPECT_TRUE(runningProcesses(buildPrograms).empty());
+}
+
+TEST_F(RoadWindowTest, AltKeysNeverStartTheGame) {
+    install({"QuellmarkVantorel.no_window=1"}, true);
+    LauncherWindow window(folder.path());
+    ASSERT_TRUE(window.waitFor([&](const WindowPixels& p) { return mainButtonEnabled(window, p); }, 60000));
+    // Alt+Enter is a system key: the page never sees it, so the game does not start.
+    const LPARAM altEnter = 1 | (0x1C << 16) | (1 << 29);
+    PostMessageW(window.window(), WM_SYSKEYDOWN, VK_RETURN, altEnter);
+    PostMessageW(window.window(), WM_SYSKEYUP, VK_RETURN, altEnter | static_cast<LPARAM>(0xC0000000u));
+    Sleep(1500);
+    EXPECT_TRUE(mainButtonEnabled(window, window.capture()));
+    EXPECT_TRUE(runningProcesses({L"QuellmarkVantorel.exe"}).empty());
+    // Enter alone does, so the key did reach the window.
+    window.key(VK_RETURN, 0x1C);
+    EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 44, 428) == seen::Panel; }));
+    EXPECT_FALSE(runningProcesses({L"QuellmarkVantorel.exe"}).empty());
+    for (const DWORD pid : runningProcesses({L"QuellmarkVantorel.exe"})) {
+        UniqueHandle game(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+        if (game) TerminateProcess(game.get(), 0);
+    }
 }
 
 }  // namespace

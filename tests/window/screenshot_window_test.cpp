@@ -93,6 +93,9 @@ TEST_F(ScreenshotTest, UnwritableFileFails) {
     // A file where the folder should be.
     writeFileAtomic(folder / L"taken", "x");
     EXPECT_EQ(screenshot((folder / L"taken" / L"shot.bmp").wstring(), L"home"), 2u);
+    // A missing folder is not created for the picture.
+    EXPECT_EQ(screenshot((folder / L"no" / L"such" / L"shot.bmp").wstring(), L"home"), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder / L"no"));
 }
 
 }  // namespace
