@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/shared_files.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 #include "launcher/build_check.h"
@@ -10,15 +11,15 @@
 namespace quellmark::launcher {
 namespace {
 
-std::filesystem::path gameExecutable(const LauncherFolders& paths) { return paths.game / L"QuellmarkVantorel.exe"; }
-std::filesystem::path gameLogPath() { return folders.userData / L"logs" / L"game-last.log"; }
-
 UniqueHandle openInheritable(const std::filesystem::path& path, DWORD access, DWORD share, DWORD disposition) {
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     return UniqueHandle(CreateFileW(path.c_str(), access, share, &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
+
+std::filesystem::path gameExecutable(const LauncherFolders& paths) { return paths.game / L"QuellmarkVantorel.exe"; }
+std::filesystem::path gameLogPath(const std::filesystem::path& userData) { return logsFolder(userData) / L"game-last.log"; }
 
 std::wstring wrapInQuotes(const std::filesystem::path& path) { return L"\"" + path.wstring() + L"\""; }
 
@@ -56,7 +57,7 @@ bool launchGame(bool headless) {
     std::wstring environment;
     try {
         std::filesystem::create_directories(folders.userData / L"saves");
-        std::filesystem::create_directories(folders.userData / L"logs");
+        std::filesystem::create_directories(logsFolder(folders.userData));
         // The game reads its settings files only when it starts.
         saveAllSettings(settingsCatalogue, folders.game);
         environment = buildEnvironmentBlock(gameEnvironment(settingsCatalogue, headless), true);
@@ -65,7 +66,7 @@ bool launchGame(bool headless) {
     }
     std::wstring commandLine = gameCommandLine(folders, headless);
 
-    UniqueHandle log = openInheritable(gameLogPath(), GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+    UniqueHandle log = openInheritable(gameLogPath(folders.userData), GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
     UniqueHandle input = openInheritable(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     if (!log || !input) return false;
 

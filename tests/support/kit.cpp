@@ -73,6 +73,25 @@ std::string linkResponse(const fs::path& root, const ExpectedBuild& build) {
     return text;
 }
 
+// Every file the kit ships, as the recipe records it: the programs, the
+// configurations, the overlay script, the runtime files and the default key
+// layout (the stand-ins' control files are test settings, not part of a kit).
+std::vector<std::pair<std::string, std::string>> shippedKitFiles(const fs::path& kit) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [name, place] : standinPlaces) {
+        const std::string relative = place.substr(std::string("kit/").size());
+        files.emplace_back(relative, readFileBytes(below(kit, relative)));
+    }
+    for (const std::string& relative : {extraSeedsPath, std::string("quorrix/bios/OpenBIOS.toml"),
+                                        std::string("quorrix/bios/SCPH1001.toml"),
+                                        std::string("quorrix/tools/compile_overlays.py")}) {
+        files.emplace_back(relative, readFileBytes(below(kit, relative)));
+    }
+    for (const auto& runtimeFile : runtimeFiles()) files.push_back(runtimeFile);
+    files.emplace_back("defaults/keybinds.ini", defaultKeyLayout());
+    return files;
+}
+
 void writeControlFiles(const fs::path& root, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) addControl(root, line);
 }
@@ -148,7 +167,8 @@ KitInfo writeKit(const fs::path& rootArgument, const KitOptions& options) {
 
     const ExpectedBuild build = expectBuild(inputs);
     const RecipeDisc recipeDisc{disc.size, disc.sha256, demoProgramIdentifier, sha256Hex(program), demoProgramFile};
-    writeFile(info.recipePath, prettyJson(kitRecipe(recipeDisc, build, options.bootTimeoutSeconds, demoCacheDir)));
+    writeFile(info.recipePath, prettyJson(kitRecipe(recipeDisc, build, options.bootTimeoutSeconds, demoCacheDir,
+                                                    shippedKitFiles(kit))));
 
     info.functionList = build.functionList;
     for (const auto& generated : build.generated) info.generatedFiles.push_back(generated.first);
