@@ -235,7 +235,6 @@ SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCata
     facts.writtenUtc = utcNow();
     facts.system = systemFacts();
     facts.folders = {paths.installation, toolSafeForm(paths.installation)};
-    facts.userData = paths.userData;
 
     facts.disc.image = discImagePath(paths.installation);
     facts.disc.expected = supportedDisc();

@@ -90,7 +90,6 @@ struct SupportFacts {
     std::string writtenUtc;  // "2024-05-01 12:00:00"
     SystemFacts system;
     FolderFacts folders;
-    std::filesystem::path userData;  // empty when it cannot be located
     DiscFacts disc;
     KitFacts kit;
     BuiltGameFacts game;

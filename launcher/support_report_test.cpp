@@ -17,7 +17,6 @@ SupportFacts healthy() {
     facts.writtenUtc = "2024-05-01 12:00:00";
     facts.system = {"10.0 build 19045", 1252, 144, std::nullopt};
     facts.folders = {L"C:\\Games\\Quellmark Vantorel", std::filesystem::path(L"C:\\Games\\Quellmark Vantorel")};
-    facts.userData = L"C:\\Users\\Player\\AppData\\Local\\QuellmarkVantorel";
     facts.disc.image = L"C:\\Games\\Quellmark Vantorel\\disc\\Quellmark.bin";
     facts.disc.expected = {4816896, expectedDigest};
     facts.disc.found = {DiscFinding::Supported, 4816896, expectedDigest, ""};
@@ -143,7 +142,6 @@ TEST(SupportReportTest, EachFindingIsStatedInWords) {
          {"error line: none", "All of it:"}},
         {"user data unknown",
          [](SupportFacts& f) {
-             f.userData.clear();
              f.buildLog = {};
              f.gameLog = {};
              f.space[1] = {"user data", {}, std::nullopt};

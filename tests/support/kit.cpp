@@ -1,5 +1,6 @@
 #include "tests/support/kit.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -73,22 +74,20 @@ std::string linkResponse(const fs::path& root, const ExpectedBuild& build) {
     return text;
 }
 
-// Every file the kit ships, as the recipe records it: the programs, the
-// configurations, the overlay script, the runtime files and the default key
-// layout (the stand-ins' control files are test settings, not part of a kit).
+// Every file of the kit folder as written so far, which is the whole kit as
+// shipped: the recipe itself comes next, the stand-ins' control files (test
+// settings, not part of a kit) last. Paths below the kit with forward slashes.
 std::vector<std::pair<std::string, std::string>> shippedKitFiles(const fs::path& kit) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& [name, place] : standinPlaces) {
-        const std::string relative = place.substr(std::string("kit/").size());
-        files.emplace_back(relative, readFileBytes(below(kit, relative)));
+    for (const auto& entry : fs::recursive_directory_iterator(kit)) {
+        if (!entry.is_regular_file()) continue;
+        std::string relative = pathToUtf8(fs::relative(entry.path(), kit));
+        for (char& c : relative) {
+            if (c == '\\') c = '/';
+        }
+        files.emplace_back(std::move(relative), readFileBytes(entry.path()));
     }
-    for (const std::string& relative : {extraSeedsPath, std::string("quorrix/bios/OpenBIOS.toml"),
-                                        std::string("quorrix/bios/SCPH1001.toml"),
-                                        std::string("quorrix/tools/compile_overlays.py")}) {
-        files.emplace_back(relative, readFileBytes(below(kit, relative)));
-    }
-    for (const auto& runtimeFile : runtimeFiles()) files.push_back(runtimeFile);
-    files.emplace_back("defaults/keybinds.ini", defaultKeyLayout());
+    std::sort(files.begin(), files.end());
     return files;
 }
 
