@@ -7,6 +7,7 @@
 #include "builder/builder_state.h"
 #include "common/files.h"
 #include "common/json.h"
+#include "common/shared_files.h"
 
 namespace quellmark::builder {
 
@@ -34,7 +35,7 @@ void writeBuildStamp() {
     SYSTEMTIME now{};
     GetSystemTime(&now);
     const UtcTime builtUtc{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    writeFileAtomic(state.gameFolder / L"build-stamp.json",
+    writeFileAtomic(buildStampPath(state.gameFolder),
                     formatBuildStamp(asString(member(recipe, "version")),
                                      asString(member(member(recipe, "link"), "normalized_sha256")), modules, builtUtc));
 }

@@ -18,6 +18,7 @@
 #include "builder/toolchain.h"
 #include "common/files.h"
 #include "common/locations.h"
+#include "common/shared_files.h"
 #include "common/text.h"
 
 namespace quellmark::builder {
@@ -26,11 +27,11 @@ namespace {
 void applyOptions(const BuilderOptions& options, const std::filesystem::path& ownFolder) {
     BuilderState& state = builderState();
     state.installationRoot = options.root ? *options.root : ownFolder;
-    state.kitFolder = state.installationRoot / L"kit";
+    state.kitFolder = kitFolderOf(state.installationRoot);
     state.gameFolder = state.installationRoot / L"game";
     state.workFolder = state.installationRoot / L"work";
     state.discImagePath = options.disc ? *options.disc : state.installationRoot / L"disc" / L"Quellmark.bin";
-    state.logPath = options.log ? *options.log : userDataFolder() / L"logs" / L"build-last.log";
+    state.logPath = options.log ? *options.log : buildLogPath(userDataFolder());
     state.jobCount = options.jobs;
     state.keepWork = options.keepWork;
 }
@@ -45,7 +46,7 @@ void openBuildLog() {
 
 void loadRecipe() {
     BuilderState& state = builderState();
-    state.recipe = parseJsonDocument(readFileBytes(state.kitFolder / L"recipe.json"));
+    state.recipe = parseJsonDocument(readFileBytes(recipePath(state.kitFolder)));
     logLine("Quellmark Vantorel builder " + asString(member(state.recipe, "version")));
     logLine("installation: " + pathToUtf8(state.installationRoot));
 }
@@ -55,7 +56,7 @@ void loadRecipe() {
 void cleanStart() {
     BuilderState& state = builderState();
     std::error_code ignored;
-    std::filesystem::remove(state.gameFolder / L"build-stamp.json", ignored);
+    std::filesystem::remove(buildStampPath(state.gameFolder), ignored);
     std::filesystem::remove_all(state.workFolder, ignored);
     std::filesystem::create_directories(state.workFolder);
     writeFileAtomic(state.workFolder / L".gitignore", "*\n");

@@ -37,9 +37,7 @@ std::wstring toolchainEnvironment(const EnvironmentChanges& changes) {
 
 std::filesystem::path toolSafePath(const std::filesystem::path& path) {
     if (auto safe = toolSafeForm(path)) return *safe;
-    failBuild(
-        "The installation folder name contains characters the build tools cannot use. Install into a folder such as "
-        "C:\\Games\\Quellmark Vantorel.");
+    failBuild(unusableFolderMessage);
 }
 
 }  // namespace quellmark::builder

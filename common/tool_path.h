@@ -13,6 +13,11 @@ namespace quellmark {
 
 constexpr unsigned kUtf8CodePage = 65001;
 
+// Why a build stops when a folder has no form the tools can open.
+inline constexpr char unusableFolderMessage[] =
+    "The installation folder name contains characters the build tools cannot use. Install into a folder such as "
+    "C:\\Games\\Quellmark Vantorel.";
+
 // True when every character of text survives the code page unchanged. On a
 // system whose ANSI code page is UTF-8 every name fits.
 bool textFitsCodePage(const std::wstring& text, unsigned codePage);

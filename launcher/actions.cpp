@@ -5,11 +5,13 @@
 
 #include <filesystem>
 
+#include "common/shared_files.h"
 #include "launcher/build_runner.h"
 #include "launcher/game_launch.h"
 #include "launcher/launcher_state.h"
 #include "launcher/settings/controls_page.h"
 #include "launcher/settings/settings_page.h"
+#include "launcher/support_report.h"
 
 namespace quellmark::launcher {
 namespace {
@@ -52,7 +54,10 @@ void dispatchAction(const ClickZone& zone) {
         keyCapture.captureActive = false;
         break;
     case OpenSaves: openUserFolder(L"saves"); break;
-    case OpenLogs: openUserFolder(L"logs"); break;
+    case OpenLogs:
+        if (launcherState == DiscProblem || launcherState == BuildFailed) writeSupportReportInLogs();
+        openUserFolder(logsFolderName);
+        break;
     case TabHome:
     case BackToHome:
         currentPage = 0;

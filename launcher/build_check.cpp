@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/json.h"
+#include "common/shared_files.h"
 #include "launcher/launcher_state.h"
 
 namespace quellmark::launcher {
@@ -13,7 +14,7 @@ bool isGameBuilt(const std::filesystem::path& gameFolder) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(gameFolder / L"QuellmarkVantorel.exe", error)) return false;
     try {
-        const JsonValue stamp = parseJsonDocument(readFileBytes(gameFolder / L"build-stamp.json"));
+        const JsonValue stamp = parseJsonDocument(readFileBytes(buildStampPath(gameFolder)));
         return asString(member(stamp, "version")) == launcherVersion;
     } catch (const std::exception&) {
         return false;

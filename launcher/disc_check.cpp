@@ -13,7 +13,9 @@ const DiscIdentity& supportedDisc() {
     return disc;
 }
 
-std::filesystem::path discImagePath() { return folders.installation / L"disc" / L"Quellmark.bin"; }
+std::filesystem::path discImagePath(const std::filesystem::path& installation) {
+    return installation / L"disc" / L"Quellmark.bin";
+}
 
 bool DiscHashProgress::operator()(uint64_t done, uint64_t total) {
     const auto percent = static_cast<int32_t>(done * 100 / (total == 0 ? 1 : total));
@@ -24,24 +26,42 @@ bool DiscHashProgress::operator()(uint64_t done, uint64_t total) {
     return !quitting.load();
 }
 
-bool verifyDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected) {
+DiscInspection inspectDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected) {
+    DiscInspection found;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
+    if (!std::filesystem::is_regular_file(path, error)) return found;
     const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size != expected.size) return false;
-    try {
-        const std::string digest = sha256File(path, DiscHashProgress(window));
-        return digest.size() == 64 && digest == expected.sha256;
-    } catch (const std::exception&) {
-        return false;
+    if (error) {
+        found.finding = DiscFinding::Unreadable;
+        found.problem = error.message();
+        return found;
     }
+    found.size = size;
+    if (size != expected.size) {
+        found.finding = DiscFinding::WrongSize;
+        return found;
+    }
+    try {
+        found.sha256 = sha256File(path, DiscHashProgress(window));
+    } catch (const std::exception& failure) {
+        found.finding = DiscFinding::Unreadable;
+        found.problem = failure.what();
+        return found;
+    }
+    const bool same = found.sha256.size() == 64 && found.sha256 == expected.sha256;
+    found.finding = same ? DiscFinding::Supported : DiscFinding::OtherContent;
+    return found;
+}
+
+bool verifyDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected) {
+    return inspectDiscImage(path, window, expected).finding == DiscFinding::Supported;
 }
 
 bool verifyDisc(const std::filesystem::path& path, HWND window) { return verifyDiscImage(path, window, supportedDisc()); }
 
 void runDiscCheck() {
     HWND window = mainWindow;
-    const bool verified = verifyDisc(discImagePath(), window);
+    const bool verified = verifyDisc(discImagePath(folders.installation), window);
     if (!quitting.load()) workerResults.post(window, {WorkerResult::Kind::DiscChecked, verified ? 1 : 0, {}});
 }
 

@@ -20,7 +20,7 @@ struct DiscIdentity {
 // The image this launcher was configured for.
 const DiscIdentity& supportedDisc();
 // installation \ "disc" \ "Quellmark.bin"
-std::filesystem::path discImagePath();
+std::filesystem::path discImagePath(const std::filesystem::path& installation);
 
 // The hash progress function of one check: posts a DiscProgress result for the
 // window (if any) whenever the whole percent changes, and stops the hash once the
@@ -35,6 +35,20 @@ private:
     int32_t lastPercent_ = -1;
 };
 
+// What the check found: the first of its three conditions (the file is there,
+// its size, its content) that failed, or that the image is the supported one.
+enum class DiscFinding { Supported, Missing, WrongSize, OtherContent, Unreadable };
+
+struct DiscInspection {
+    DiscFinding finding = DiscFinding::Missing;
+    uint64_t size = 0;    // when the file exists
+    std::string sha256;   // the digest found, when the file was hashed to the end
+    std::string problem;  // why the file could not be measured or hashed (Unreadable)
+};
+
+// The check itself, for callers that need to say why an image was refused;
+// like verifyDiscImage it never throws.
+DiscInspection inspectDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected);
 // True when the file is the expected image; every failure is false, nothing is thrown.
 bool verifyDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected);
 bool verifyDisc(const std::filesystem::path& path, HWND window);

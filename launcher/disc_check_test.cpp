@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "common/sha256.h"
+#include "common/win_handle.h"
 #include "launcher/launcher_state.h"
 #include "tests/support/test_folder.h"
 
@@ -100,6 +101,43 @@ TEST(DiscCheckTest, SizeFirstThenDigest) {
     // A launcher that is quitting stops the hash at its first report.
     quitting.store(true);
     EXPECT_FALSE(verifyDiscImage(folder / L"Quellmark.bin", nullptr, right));
+}
+
+TEST(DiscCheckTest, InspectionNamesTheFirstConditionThatFails) {
+    TestFolder folder;
+    const std::string image(2352 * 3, 'Q');
+    writeFileAtomic(folder / L"Quellmark.bin", image);
+    writeFileAtomic(folder / L"long.bin", image + "Q");
+    std::filesystem::create_directories(folder / L"folder.bin");
+    const DiscIdentity right{image.size(), sha256Hex(image)};
+    struct Case {
+        const wchar_t* name;
+        DiscIdentity expected;
+        DiscFinding finding;
+        uint64_t size;
+        std::string sha256;
+    };
+    const Case cases[] = {
+        {L"Quellmark.bin", right, DiscFinding::Supported, image.size(), right.sha256},
+        {L"missing.bin", right, DiscFinding::Missing, 0, ""},
+        {L"folder.bin", right, DiscFinding::Missing, 0, ""},
+        {L"long.bin", right, DiscFinding::WrongSize, image.size() + 1, ""},
+        {L"Quellmark.bin", {image.size(), sha256Hex("other")}, DiscFinding::OtherContent, image.size(), right.sha256},
+    };
+    for (const Case& c : cases) {
+        const DiscInspection found = inspectDiscImage(folder / c.name, nullptr, c.expected);
+        EXPECT_EQ(found.finding, c.finding) << c.name;
+        EXPECT_EQ(found.size, c.size) << c.name;
+        EXPECT_EQ(found.sha256, c.sha256) << c.name;
+    }
+
+    // An image another program holds open without sharing cannot be hashed; the reason is kept.
+    UniqueHandle held(CreateFileW((folder / L"Quellmark.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    const DiscInspection locked = inspectDiscImage(folder / L"Quellmark.bin", nullptr, right);
+    EXPECT_EQ(locked.finding, DiscFinding::Unreadable);
+    EXPECT_FALSE(locked.problem.empty());
 }
 
 }  // namespace

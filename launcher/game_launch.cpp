@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/shared_files.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 #include "launcher/build_check.h"
@@ -10,10 +11,11 @@
 namespace quellmark::launcher {
 namespace {
 
-std::filesystem::path gameExecutable(const LauncherFolders& paths) { return paths.game / L"QuellmarkVantorel.exe"; }
-std::filesystem::path gameLogPath() { return folders.userData / L"logs" / L"game-last.log"; }
 
 }  // namespace
+
+std::filesystem::path gameExecutable(const LauncherFolders& paths) { return paths.game / L"QuellmarkVantorel.exe"; }
+std::filesystem::path gameLogPath(const std::filesystem::path& userData) { return logsFolder(userData) / L"game-last.log"; }
 
 std::wstring wrapInQuotes(const std::filesystem::path& path) { return L"\"" + path.wstring() + L"\""; }
 
@@ -51,7 +53,7 @@ bool launchGame(bool headless) {
     std::wstring environment;
     try {
         std::filesystem::create_directories(folders.userData / L"saves");
-        std::filesystem::create_directories(folders.userData / L"logs");
+        std::filesystem::create_directories(logsFolder(folders.userData));
         // The game reads its settings files only when it starts.
         saveAllSettings(settingsCatalogue, folders.game);
         environment = buildEnvironmentBlock(gameEnvironment(settingsCatalogue, headless), true);
@@ -60,8 +62,8 @@ bool launchGame(bool headless) {
     }
     std::wstring commandLine = gameCommandLine(folders, headless);
 
-    UniqueHandle log(CreateFileW(gameLogPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle log(CreateFileW(gameLogPath(folders.userData).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     UniqueHandle input = openNullDevice(GENERIC_READ);
     if (!log || !input) return false;
 

@@ -15,6 +15,10 @@
 
 namespace quellmark::launcher {
 
+// game folder \ "QuellmarkVantorel.exe"
+std::filesystem::path gameExecutable(const LauncherFolders& paths);
+// Where the game's output of its last start goes: user-data folder \ "logs" \ "game-last.log".
+std::filesystem::path gameLogPath(const std::filesystem::path& userData);
 // The path between double quotes, unescaped (Windows paths cannot hold quotes).
 std::wstring wrapInQuotes(const std::filesystem::path& path);
 std::wstring gameCommandLine(const LauncherFolders& paths, bool headless);

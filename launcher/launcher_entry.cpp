@@ -11,6 +11,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/screenshot.h"
 #include "launcher/smoke_test.h"
+#include "launcher/support_report.h"
 
 namespace quellmark::launcher {
 namespace {
@@ -24,6 +25,7 @@ int runForm(const std::vector<std::wstring>& arguments) {
     if (arguments.size() == 3 && arguments[1] == L"--verify-only") return runVerifyOnly(arguments[2]);
     if (arguments.size() == 4 && arguments[1] == L"--smoke-test") return runSmokeTest(arguments[2], arguments[3]);
     if (arguments.size() == 4 && arguments[1] == L"--screenshot") return runScreenshot(arguments[2], arguments[3]);
+    if (arguments.size() == 3 && arguments[1] == L"--support-report") return runSupportReport(arguments[2]);
     return ExitUnrecognised;
 }
 

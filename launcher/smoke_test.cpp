@@ -21,7 +21,7 @@ int runSmokeTest(const std::wstring& secondsText, const std::wstring& folder) {
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(folders.userData, error))) return ExitUnrecognised;
 
-    if (!verifyDisc(discImagePath(), nullptr)) return ExitNotVerified;
+    if (!verifyDisc(discImagePath(folders.installation), nullptr)) return ExitNotVerified;
     if (!isGameBuilt(folders.game)) return ExitNotBuilt;
     loadLauncherSettings(settingsCatalogue, folders.game);
     if (!launchGame(true)) return ExitFailure;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/files.h"
+#include "common/shared_files.h"
 #include "launcher/settings/line_file.h"
 
 namespace quellmark::launcher {
@@ -47,7 +48,7 @@ const std::array<KeyAction, keyActionCount> keyActions = {{
 std::filesystem::path keyBindingsPath(const std::filesystem::path& gameFolder) { return gameFolder / L"keybinds.ini"; }
 
 std::filesystem::path defaultLayoutPath(const std::filesystem::path& installationFolder) {
-    return installationFolder / L"kit" / L"defaults" / L"keybinds.ini";
+    return kitFolderOf(installationFolder) / L"defaults" / L"keybinds.ini";
 }
 
 void loadKeyBindings(KeyBindings& bindings, const std::filesystem::path& gameFolder) {

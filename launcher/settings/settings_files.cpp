@@ -73,6 +73,14 @@ std::filesystem::path launcherSettingsPath(const std::filesystem::path& gameFold
     return gameFolder / L"launcher.ini";
 }
 
+std::filesystem::path gameSettingsPath(const std::filesystem::path& gameFolder) {
+    return gameFolder / L"settings.toml";
+}
+
+std::filesystem::path featureStatePath(const std::filesystem::path& gameFolder) {
+    return gameFolder / L"mods" / L"state.toml";
+}
+
 void loadLauncherSettings(SettingsCatalogue& catalogue, const std::filesystem::path& gameFolder) {
     const LineFile lines = readLines(launcherSettingsPath(gameFolder));
     for (Setting& setting : catalogue) {
@@ -93,19 +101,17 @@ void saveAllSettings(const SettingsCatalogue& catalogue, const std::filesystem::
     }
     writeLines(launcherSettingsPath(gameFolder), launcherLines);
 
-    const auto gameSettingsPath = gameFolder / L"settings.toml";
-    LineFile gameLines = readLines(gameSettingsPath);
+    LineFile gameLines = readLines(gameSettingsPath(gameFolder));
     applyGameSettings(gameLines, catalogue);
-    writeLines(gameSettingsPath, gameLines);
+    writeLines(gameSettingsPath(gameFolder), gameLines);
 
-    const auto modsFolder = gameFolder / L"mods";
-    const auto statePath = modsFolder / L"state.toml";
+    const auto statePath = featureStatePath(gameFolder);
     LineFile stateLines = readLines(statePath);
     if (stateLines.empty()) stateLines.push_back("format_version = 2");
     for (const Feature& feature : features) {
         updateFeature(stateLines, feature.packageId, feature.featureId, isOn(findSetting(catalogue, feature.settingKey)));
     }
-    std::filesystem::create_directories(modsFolder);
+    std::filesystem::create_directories(statePath.parent_path());
     writeLines(statePath, stateLines);
 }
 

@@ -13,6 +13,8 @@
 namespace quellmark::launcher {
 
 std::filesystem::path launcherSettingsPath(const std::filesystem::path& gameFolder);
+std::filesystem::path gameSettingsPath(const std::filesystem::path& gameFolder);   // settings.toml
+std::filesystem::path featureStatePath(const std::filesystem::path& gameFolder);   // mods\state.toml
 
 // Restores the current choices from launcher.ini; unknown or missing values keep what is current.
 void loadLauncherSettings(SettingsCatalogue& catalogue, const std::filesystem::path& gameFolder);

@@ -1,5 +1,6 @@
 #include "tests/support/kit.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -71,6 +72,23 @@ std::string linkResponse(const fs::path& root, const ExpectedBuild& build) {
         text += '\n';
     }
     return text;
+}
+
+// Every file of the kit folder as written so far, which is the whole kit as
+// shipped: the recipe itself comes next, the stand-ins' control files (test
+// settings, not part of a kit) last. Paths below the kit with forward slashes.
+std::vector<std::pair<std::string, std::string>> shippedKitFiles(const fs::path& kit) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kit)) {
+        if (!entry.is_regular_file()) continue;
+        std::string relative = pathToUtf8(fs::relative(entry.path(), kit));
+        for (char& c : relative) {
+            if (c == '\\') c = '/';
+        }
+        files.emplace_back(std::move(relative), readFileBytes(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 void writeControlFiles(const fs::path& root, const std::vector<std::string>& lines) {
@@ -148,7 +166,8 @@ KitInfo writeKit(const fs::path& rootArgument, const KitOptions& options) {
 
     const ExpectedBuild build = expectBuild(inputs);
     const RecipeDisc recipeDisc{disc.size, disc.sha256, demoProgramIdentifier, sha256Hex(program), demoProgramFile};
-    writeFile(info.recipePath, prettyJson(kitRecipe(recipeDisc, build, options.bootTimeoutSeconds, demoCacheDir)));
+    writeFile(info.recipePath, prettyJson(kitRecipe(recipeDisc, build, options.bootTimeoutSeconds, demoCacheDir,
+                                                    shippedKitFiles(kit))));
 
     info.functionList = build.functionList;
     for (const auto& generated : build.generated) info.generatedFiles.push_back(generated.first);

@@ -66,7 +66,7 @@ JsonValue kernelSection(const ExpectedBuild& build, int bootTimeoutSeconds, cons
 }  // namespace
 
 JsonValue kitRecipe(const RecipeDisc& disc, const ExpectedBuild& build, int bootTimeoutSeconds,
-                    const std::string& cacheDir) {
+                    const std::string& cacheDir, const std::vector<std::pair<std::string, std::string>>& kitFiles) {
     return jsonObject({
         {"version", jsonText(recipeVersion)},
         {"disc", jsonObject({{"size", jsonInteger(static_cast<int64_t>(disc.size))}, {"sha256", jsonText(disc.sha256)}})},
@@ -81,6 +81,7 @@ JsonValue kitRecipe(const RecipeDisc& disc, const ExpectedBuild& build, int boot
                              {"args", texts(build.linkArgs)},
                              {"normalized_sha256", jsonText(build.normalizedExeSha256)}})},
         {"kernel", kernelSection(build, bootTimeoutSeconds, cacheDir)},
+        {"kit", jsonObject({{"files", digests(kitFiles)}})},
     });
 }
 

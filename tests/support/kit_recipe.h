@@ -1,9 +1,13 @@
 // The recipe.json of a kit: the recorded digests of the tested release,
-// taken from the oracle's expected build.
+// taken from the oracle's expected build, and of the kit's own files as
+// shipped (which the launcher's support report checks; the builder does not
+// read them).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/json.h"
 #include "tests/support/expected_build.h"
@@ -21,7 +25,8 @@ struct RecipeDisc {
     std::string programFile;
 };
 
+// kitFiles: (path below the kit folder with forward slashes, contents).
 JsonValue kitRecipe(const RecipeDisc& disc, const ExpectedBuild& build, int bootTimeoutSeconds,
-                    const std::string& cacheDir);
+                    const std::string& cacheDir, const std::vector<std::pair<std::string, std::string>>& kitFiles);
 
 }  // namespace quellmark::testing

@@ -34,15 +34,6 @@ protected:
             return canvasPixel(window, pixels, tabX + 30, 59) == seen::Accent;
         });
     }
-    template <typename Check>
-    static bool eventually(Check check, DWORD timeoutMs = 10000) {
-        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-        while (!check()) {
-            if (GetTickCount64() > deadline) return false;
-            Sleep(50);
-        }
-        return true;
-    }
     TestFolder folder;
 };
 

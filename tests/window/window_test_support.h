@@ -33,6 +33,17 @@ inline void installDefaultBindings(const std::filesystem::path& root) {
     writeFileAtomic(root / L"game" / L"keybinds.ini", readFileBytes(root / L"kit" / L"defaults" / L"keybinds.ini"));
 }
 
+// Polls the check until it holds; false after timeoutMs.
+template <typename Check>
+bool eventually(Check check, DWORD timeoutMs = 10000) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!check()) {
+        if (GetTickCount64() > deadline) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 // Colour of a canvas point in a capture of the window.
 inline COLORREF canvasPixel(const LauncherWindow& window, const WindowPixels& pixels, int x, int y) {
     const POINT at = window.toClient(x, y);

@@ -1,0 +1,265 @@
+#include "launcher/support_facts.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <system_error>
+
+#include "common/files.h"
+#include "common/json.h"
+#include "common/sha256.h"
+#include "common/shared_files.h"
+#include "common/text.h"
+#include "common/tool_path.h"
+#include "launcher/build_check.h"
+#include "launcher/game_launch.h"
+#include "launcher/settings/key_bindings.h"
+#include "launcher/settings/settings_files.h"
+
+namespace quellmark::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Logs can grow large (a game left running for hours); only their end is read.
+constexpr uint64_t logReadLimit = 1024 * 1024;
+// Settings files are a few kilobytes; a bigger one is damaged and shown only in part.
+constexpr uint64_t shownFileLimit = 64 * 1024;
+
+std::string utcNow() {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    return text;
+}
+
+// RtlGetVersion reports the real version; GetVersionExW answers what the
+// manifest allows and would hide a newer Windows.
+std::string windowsVersion() {
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr) return "unknown";
+    const auto rtlGetVersion =
+        reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (rtlGetVersion == nullptr || rtlGetVersion(&info) != 0) return "unknown";
+    return std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion) + " build " +
+           std::to_string(info.dwBuildNumber);
+}
+
+// A compatibility layer that runs Windows programs elsewhere exports its
+// version from ntdll. Only the person helping reads this; nothing depends on it.
+std::optional<std::string> compatibilityLayer() {
+    using VersionFunction = const char*(CDECL*)();
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr) return std::nullopt;
+    const auto version =
+        reinterpret_cast<VersionFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
+    if (version == nullptr) return std::nullopt;
+    const char* text = version();
+    return std::string(text != nullptr ? text : "unknown version");
+}
+
+SystemFacts systemFacts() {
+    SystemFacts facts;
+    facts.windowsVersion = windowsVersion();
+    facts.ansiCodePage = GetACP();
+    facts.systemDpi = GetDpiForSystem();
+    facts.compatibilityLayer = compatibilityLayer();
+    return facts;
+}
+
+// bytes [offset, offset + count) of the file, fewer at its end; a failed read is an error.
+std::string readFilePart(const fs::path& path, uint64_t offset, uint64_t count) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot read " + pathToUtf8(path));
+    std::string bytes(static_cast<size_t>(count), '\0');
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    if (in.bad() || (!in && !in.eof())) throw std::runtime_error("Cannot read " + pathToUtf8(path));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+// "not found" when there is no such file, else empty and the file's size.
+std::string locate(const fs::path& path, uint64_t& size) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return "not found";
+    size = fs::file_size(path, error);
+    return error ? "Cannot read " + pathToUtf8(path) : "";
+}
+
+LogTail readLogTail(const fs::path& path) {
+    LogTail tail;
+    tail.path = path;
+    uint64_t size = 0;
+    tail.problem = locate(path, size);
+    if (!tail.problem.empty()) return tail;
+    try {
+        const uint64_t start = size > logReadLimit ? size - logReadLimit : 0;
+        std::string bytes = readFilePart(path, start, size - start);
+        // Reading from the middle of the file starts inside a line.
+        if (start > 0) bytes.erase(0, std::min(bytes.size(), bytes.find('\n') + 1));
+        size_t begin = 0;
+        while (begin < bytes.size()) {
+            size_t end = bytes.find('\n', begin);
+            if (end == std::string::npos) end = bytes.size();
+            std::string line = bytes.substr(begin, end - begin);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            tail.lines.push_back(std::move(line));
+            begin = end + 1;
+        }
+        tail.cut = start > 0 || tail.lines.size() > logTailLines;
+        if (tail.lines.size() > logTailLines) tail.lines.erase(tail.lines.begin(), tail.lines.end() - logTailLines);
+    } catch (const std::exception& failure) {
+        tail.problem = failure.what();
+    }
+    return tail;
+}
+
+// A file of the game folder, named by its place in that folder.
+ShownFile readShownFile(const fs::path& path, const fs::path& gameFolder) {
+    ShownFile shown;
+    shown.label = pathToUtf8(path.lexically_relative(gameFolder));
+    shown.path = path;
+    shown.problem = locate(path, shown.size);
+    if (!shown.problem.empty()) return shown;
+    try {
+        shown.text = readFilePart(path, 0, std::min(shown.size, shownFileLimit));
+        shown.cut = shown.size > shownFileLimit;
+    } catch (const std::exception& failure) {
+        shown.problem = failure.what();
+    }
+    return shown;
+}
+
+FileCheck checkFile(const fs::path& path, const std::string& expected) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return FileCheck::Missing;
+    try {
+        return sha256File(path, {}) == expected ? FileCheck::Matches : FileCheck::Differs;
+    } catch (const std::exception&) {
+        return FileCheck::Unreadable;
+    }
+}
+
+// The member of an object with this key, or nothing (also when value is no object).
+const JsonValue* findMember(const JsonValue& value, const std::string& key) {
+    if (value.kind != JsonValue::Kind::Object) return nullptr;
+    for (const auto& [name, item] : value.members) {
+        if (name == key) return &item;
+    }
+    return nullptr;
+}
+
+// Checks each (name, digest) member of a recipe object against the file of that name below folder.
+std::vector<CheckedFile> checkListedFiles(const JsonValue& listing, const fs::path& folder, const std::string& prefix) {
+    std::vector<CheckedFile> files;
+    for (const auto& [name, digest] : asObject(listing).members) {
+        const fs::path path = (folder / fs::path(utf8ToWide(name))).make_preferred();
+        files.push_back({prefix + name, checkFile(path, asString(digest))});
+    }
+    return files;
+}
+
+KitFacts kitFacts(const fs::path& installation, JsonValue& recipe) {
+    KitFacts kit;
+    const fs::path kitFolder = kitFolderOf(installation);
+    kit.recipe = recipePath(kitFolder);
+    try {
+        recipe = parseJsonDocument(readFileBytes(kit.recipe));
+        kit.recipeVersion = asString(member(recipe, "version"));
+        if (const JsonValue* shipped = findMember(recipe, "kit")) {
+            kit.listsKitFiles = true;
+            kit.files = checkListedFiles(member(*shipped, "files"), kitFolder, "");
+        }
+    } catch (const std::exception& failure) {
+        kit.recipeProblem = failure.what();
+    }
+    return kit;
+}
+
+BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe) {
+    BuiltGameFacts game;
+    game.executable = gameExecutable(paths);
+    std::error_code error;
+    game.executablePresent = fs::is_regular_file(game.executable, error);
+    game.stamp = buildStampPath(paths.game);
+    uint64_t size = 0;
+    game.stampProblem = locate(game.stamp, size);
+    if (game.stampProblem.empty()) {
+        try {
+            const JsonValue stamp = parseJsonDocument(readFileBytes(game.stamp));
+            game.stampVersion = asString(member(stamp, "version"));
+            game.stampBuilt = asString(member(stamp, "built_utc"));
+        } catch (const std::exception& failure) {
+            game.stampProblem = failure.what();
+        }
+    }
+    game.current = isGameBuilt(paths.game);
+    // The kernel files the game loads at start; a build puts them below its cache folder.
+    try {
+        if (const JsonValue* kernel = findMember(recipe, "kernel")) {
+            const std::string cacheDir = asString(member(*kernel, "cache_dir"));
+            game.kernelFiles = checkListedFiles(member(*kernel, "files"), paths.game / L"cache" / utf8ToWide(cacheDir),
+                                                "cache/" + cacheDir + "/");
+        }
+    } catch (const std::exception&) {
+        // A recipe this damaged is already reported in the kit section.
+    }
+    return game;
+}
+
+// The volume of a folder that may not exist yet is the volume of its nearest existing parent.
+VolumeSpace volumeSpace(const std::string& label, const fs::path& folder) {
+    VolumeSpace space{label, folder, std::nullopt};
+    if (folder.empty()) return space;
+    fs::path probe = folder;
+    std::error_code error;
+    while (!fs::is_directory(probe, error) && probe.has_relative_path()) probe = probe.parent_path();
+    ULARGE_INTEGER available{};
+    if (GetDiskFreeSpaceExW(probe.c_str(), &available, nullptr, nullptr)) space.freeBytes = available.QuadPart;
+    return space;
+}
+
+}  // namespace
+
+SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCatalogue& catalogue) {
+    SupportFacts facts;
+    facts.writtenUtc = utcNow();
+    facts.system = systemFacts();
+    facts.folders = {paths.installation, toolSafeForm(paths.installation)};
+
+    facts.disc.image = discImagePath(paths.installation);
+    facts.disc.expected = supportedDisc();
+    facts.disc.found = inspectDiscImage(facts.disc.image, nullptr, facts.disc.expected);
+
+    JsonValue recipe;
+    facts.kit = kitFacts(paths.installation, recipe);
+    facts.game = builtGameFacts(paths, recipe);
+
+    if (!paths.userData.empty()) {
+        facts.buildLog = readLogTail(buildLogPath(paths.userData));
+        facts.gameLog = readLogTail(gameLogPath(paths.userData));
+    }
+
+    for (const fs::path& file : {launcherSettingsPath(paths.game), gameSettingsPath(paths.game),
+                                 featureStatePath(paths.game), keyBindingsPath(paths.game)}) {
+        facts.settingsFiles.push_back(readShownFile(file, paths.game));
+    }
+
+    for (const auto& [name, value] : gameEnvironment(catalogue, false)) {
+        if (!value.empty()) facts.gameVariables.emplace_back(wideToUtf8(name), wideToUtf8(value));
+    }
+
+    facts.space = {volumeSpace("installation", paths.installation), volumeSpace("user data", paths.userData)};
+    return facts;
+}
+
+}  // namespace quellmark::launcher

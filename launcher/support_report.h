@@ -1,0 +1,39 @@
+// The support report: a plain UTF-8 text that a player pastes into a forum
+// post when asking for help. It says in words what the launcher can find out
+// about the system, the installation folder, the disc image, the kit, the
+// built game, the last build and game start and the settings files, so that
+// nobody has to dig through folders. It never holds the disc's contents, the
+// memory cards or environment variables other than the game's own.
+//
+// "--support-report file" writes it unattended; the "Logs folder" button
+// leaves one in the logs folder while the home page shows a problem.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "launcher/launcher_state.h"
+#include "launcher/support_facts.h"
+
+namespace quellmark::launcher {
+
+// The report's name in the logs folder.
+inline constexpr wchar_t supportReportName[] = L"support-report.txt";
+
+std::string formatSupportReport(const SupportFacts& facts);
+
+// Gathers the facts and replaces the file atomically; false when it could not be written.
+bool writeSupportReport(const std::filesystem::path& file, const LauncherFolders& paths,
+                        const SettingsCatalogue& catalogue);
+
+// "--support-report file": exit code 0 written, 2 not written. A missing
+// parent folder is refused, not created: a typing error should not leave
+// folders behind.
+int runSupportReport(const std::wstring& file);
+
+// For the "Logs folder" button: writes the report into the logs folder
+// (creating it). A report that cannot be written is skipped; the folder
+// opens anyway.
+void writeSupportReportInLogs();
+
+}  // namespace quellmark::launcher

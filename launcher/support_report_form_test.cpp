@@ -1,0 +1,274 @@
+// Runs the real QuellmarkLauncher.exe --support-report in kit installations
+// damaged the ways players' installations get damaged, and reads what the
+// report says about each.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "common/files.h"
+#include "common/json.h"
+#include "common/locations.h"
+#include "common/sha256.h"
+#include "common/text.h"
+#include "common/tool_path.h"
+#include "common/win_handle.h"
+#include "tests/support/kit.h"
+#include "tests/support/process_run.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/traces.h"
+
+namespace quellmark {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::KitInfo;
+using testing::TestFolder;
+
+KitInfo installation(const fs::path& root, bool prebuilt = true) {
+    testing::KitOptions options;
+    options.prebuilt = prebuilt;
+    options.launcherExe = QUELLMARK_QUELLMARKLAUNCHER_EXE;
+    return testing::writeKit(root, options);
+}
+
+DWORD runReport(const KitInfo& kit, const ArgumentList& arguments, const fs::path& folder = {},
+                const EnvironmentChanges& environment = {}) {
+    ArgumentList command{(kit.root / L"QuellmarkLauncher.exe").wstring(), L"--support-report"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const testing::ProcessResult result = testing::runCaptured(command, environment, folder.wstring(), 60000);
+    return result.timedOut ? 0xFFFFFFFF : result.exitCode;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+size_t kitFileCount(const KitInfo& kit) {
+    return member(member(parseJsonDocument(readFileBytes(kit.recipePath)), "kit"), "files").members.size();
+}
+
+void appendByte(const fs::path& file) { writeFileAtomic(file, readFileBytes(file) + "Q"); }
+
+TEST(SupportReportFormTest, StatesWhatIsWrongWithTheInstallation) {
+    struct Case {
+        const char* what;
+        const wchar_t* folder;
+        bool prebuilt;
+        std::function<void(const KitInfo&)> damage;
+        std::function<std::vector<std::string>(const KitInfo&)> lines;  // whole lines the report must hold
+    };
+    const auto nothing = [](const KitInfo&) {};
+    const Case cases[] = {
+        {"good installation", L"good", true, nothing,
+         [](const KitInfo& kit) {
+             const size_t files = kitFileCount(kit);
+             return std::vector<std::string>{
+                 "installation folder: " + pathToUtf8(kit.root), "folder-name check: passes",
+                 "exists: yes", "SHA-256: matches (" + kit.discSha256.substr(0, 12) + "...)",
+                 "finding: the supported disc image",
+                 "summary: " + std::to_string(files) + " of " + std::to_string(files) + " match",
+                 "built for this launcher: yes",
+                 "summary: " + std::to_string(kit.kernelFiles.size()) + " of " +
+                     std::to_string(kit.kernelFiles.size()) + " match"};
+         }},
+        {"missing disc", L"nodisc", true, [](const KitInfo& kit) { fs::remove(kit.discImage); },
+         [](const KitInfo&) {
+             return std::vector<std::string>{
+                 "exists: no", "finding: missing: there is no disc image at this place; run Setup again and select "
+                               "your image"};
+         }},
+        {"disc one byte too long", L"long", true, [](const KitInfo& kit) { appendByte(kit.discImage); },
+         [](const KitInfo& kit) {
+             return std::vector<std::string>{
+                 "size: " + std::to_string(kit.discSize + 1) + " bytes, expected " + std::to_string(kit.discSize) +
+                     " bytes (1 byte too long)",
+                 "SHA-256: not compared, the size differs already",
+                 "finding: wrong size: not a raw (2352-byte sector) dump of the supported disc, or a cut copy"};
+         }},
+        {"disc with other content", L"other", true,
+         [](const KitInfo& kit) {
+             std::string image = readFileBytes(kit.discImage);
+             image[image.size() / 2] ^= 0x01;
+             writeFileAtomic(kit.discImage, image);
+         },
+         [](const KitInfo& kit) {
+             const std::string found = sha256File(kit.discImage, {});
+             return std::vector<std::string>{
+                 "SHA-256: differs (found " + found.substr(0, 12) + "..., expected " + kit.discSha256.substr(0, 12) +
+                     "...)",
+                 "finding: other content: the size is right, the content is not (a damaged copy or another disc)"};
+         }},
+        {"kit tool removed", L"removed", true,
+         [](const KitInfo& kit) { fs::remove(kit.root / L"kit" / L"recompiler" / L"quorrix-game.exe"); },
+         [](const KitInfo& kit) {
+             const size_t files = kitFileCount(kit);
+             return std::vector<std::string>{
+                 "recompiler/quorrix-game.exe: missing",
+                 "summary: " + std::to_string(files - 1) + " of " + std::to_string(files) + " match, 1 missing"};
+         }},
+        {"kit tool changed", L"changed", true,
+         [](const KitInfo& kit) { appendByte(kit.root / L"kit" / L"toolchain" / L"bin" / L"gcc.exe"); },
+         [](const KitInfo&) {
+             return std::vector<std::string>{"toolchain/bin/gcc.exe: differs from the tested release",
+                                             "toolchain/bin/g++.exe: matches"};
+         }},
+        {"recipe damaged", L"recipe", true, [](const KitInfo& kit) { writeFileAtomic(kit.recipePath, "{\"version\""); },
+         [](const KitInfo& kit) {
+             return std::vector<std::string>{
+                 "The kit's files were not checked. Run Setup again to repair the installation.",
+                 "finding: the supported disc image", "game program: " + pathToUtf8(kit.root) +
+                                                          "\\game\\QuellmarkVantorel.exe: present"};
+         }},
+        {"kernel file of the build removed", L"kernel", true,
+         [](const KitInfo& kit) {
+             fs::remove(kit.root / L"game" / L"cache" / utf8ToWide(kit.cacheDir) / utf8ToWide(kit.kernelFiles.front()));
+         },
+         [](const KitInfo& kit) {
+             return std::vector<std::string>{"cache/" + kit.cacheDir + "/" + kit.kernelFiles.front() + ": missing",
+                                             "built for this launcher: yes"};
+         }},
+        {"not built yet", L"unbuilt", false, nothing,
+         [](const KitInfo& kit) {
+             return std::vector<std::string>{
+                 "game program: " + pathToUtf8(kit.root) + "\\game\\QuellmarkVantorel.exe: missing",
+                 "build stamp: " + pathToUtf8(kit.root) + "\\game\\build-stamp.json: not found",
+                 "built for this launcher: no, the game has to be built"};
+         }},
+        {"folder named in Japanese", L"\u30AF\u30A8\u30EB\u30DE\u30FC\u30AF", true, nothing,
+         [](const KitInfo& kit) {
+             // Outside the ANSI code page of this system: the tools get the short form.
+             const auto form = toolSafeForm(kit.root);
+             EXPECT_TRUE(form && *form != kit.root);
+             return std::vector<std::string>{
+                 "as the build tools see it: " + pathToUtf8(form.value_or(fs::path())) +
+                     " (its short form: the name has characters outside ANSI code page " + std::to_string(GetACP()) +
+                     ")",
+                 "folder-name check: passes", "finding: the supported disc image"};
+         }},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        const KitInfo kit = installation(folder / c.folder, c.prebuilt);
+        c.damage(kit);
+        const fs::path report = folder / (std::wstring(c.folder) + L".txt");
+        ASSERT_EQ(runReport(kit, {report.wstring()}), 0u) << c.what;
+        const std::vector<std::string> lines = linesOf(readFileBytes(report));
+        for (const std::string& line : c.lines(kit)) {
+            EXPECT_TRUE(hasLine(lines, line)) << c.what << ": no line \"" << line << "\"\n" << readFileBytes(report);
+        }
+        // Only facts are gathered: no build started, no game.
+        EXPECT_FALSE(fs::exists(kit.root / L"work")) << c.what;
+        EXPECT_TRUE(testing::readTraces(testing::programFolder(kit.root, "QuellmarkVantorel"), "QuellmarkVantorel").empty())
+            << c.what;
+    }
+}
+
+// The logs live in the user-data folder, which this test shares with the
+// prefix; what was there before is put back.
+class SavedFile {
+public:
+    explicit SavedFile(fs::path path) : path_(std::move(path)), existed_(fs::exists(path_)) {
+        if (existed_) bytes_ = readFileBytes(path_);
+    }
+    SavedFile(const SavedFile&) = delete;
+    SavedFile& operator=(const SavedFile&) = delete;
+    ~SavedFile() {
+        std::error_code ignored;
+        if (existed_) {
+            writeFileAtomic(path_, bytes_);
+        } else {
+            fs::remove(path_, ignored);
+        }
+    }
+
+private:
+    fs::path path_;
+    bool existed_;
+    std::string bytes_;
+};
+
+TEST(SupportReportFormTest, ShowsTheEndOfTheLogsTheSettingsAndOnlyTheGamesVariables) {
+    TestFolder folder;
+    const KitInfo kit = installation(folder / L"install");
+    const fs::path logs = userDataFolder() / L"logs";
+    SavedFile buildLog(logs / L"build-last.log");
+    SavedFile gameLog(logs / L"game-last.log");
+    std::string build;
+    for (int i = 1; i <= 100; ++i) build += "line " + std::to_string(i) + "\r\n";
+    build += "ERROR The recompiler is missing: quorrix-game.exe\r\n";
+    writeFileAtomic(logs / L"build-last.log", build);
+    writeFileAtomic(logs / L"game-last.log", "game says hello\nstarted headless\n");
+    const std::string settings = "[settings]\r\noverclock = 400\r\n";
+    writeFileAtomic(kit.root / L"game" / L"launcher.ini", settings);
+
+    const fs::path report = folder / L"report.txt";
+    ASSERT_EQ(runReport(kit, {report.wstring()}, {}, {{L"QV_PRIVATE_NOTE", L"do-not-share-7f3a"}}), 0u);
+    const std::string text = readFileBytes(report);
+    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> expected = {
+        "error line: ERROR The recompiler is missing: quorrix-game.exe",
+        "Its last 60 lines:",
+        "    line 42",
+        "    line 100",
+        "    ERROR The recompiler is missing: quorrix-game.exe",
+        "    game says hello",
+        "    started headless",
+        "launcher.ini: " + pathToUtf8(kit.root) + "\\game\\launcher.ini, " + std::to_string(settings.size()) + " bytes",
+        "    overclock = 400",
+        "PSX_CPU_OVERCLOCK=400",
+        "settings.toml: " + pathToUtf8(kit.root) + "\\game\\settings.toml: not found",
+    };
+    for (const std::string& line : expected) {
+        EXPECT_TRUE(hasLine(lines, line)) << "no line \"" << line << "\"\n" << text;
+    }
+    EXPECT_FALSE(hasLine(lines, "    line 41"));
+    EXPECT_EQ(text.find("do-not-share-7f3a"), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST(SupportReportFormTest, WrittenWholeOrNotAtAll) {
+    TestFolder folder;
+    const KitInfo kit = installation(folder / L"install");
+
+    // A relative name is taken in the current folder; an earlier report is replaced.
+    writeFileAtomic(folder / L"report.txt", "an older report");
+    EXPECT_EQ(runReport(kit, {L"report.txt"}, folder.path()), 0u);
+    EXPECT_TRUE(readFileBytes(folder / L"report.txt").starts_with("Quellmark Vantorel support report"));
+    EXPECT_FALSE(fs::exists(folder / L"report.txt.tmp"));
+
+    // A missing folder is not created.
+    EXPECT_EQ(runReport(kit, {(folder / L"no such folder" / L"report.txt").wstring()}), 2u);
+    EXPECT_FALSE(fs::exists(folder / L"no such folder"));
+    // A folder in the report's place.
+    fs::create_directories(folder / L"taken");
+    EXPECT_EQ(runReport(kit, {(folder / L"taken").wstring()}), 2u);
+    EXPECT_TRUE(fs::is_directory(folder / L"taken"));
+
+    // A report held open by another program stays as it was.
+    {
+        UniqueHandle held(CreateFileW((folder / L"report.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(runReport(kit, {(folder / L"report.txt").wstring()}), 2u);
+    }
+    EXPECT_TRUE(readFileBytes(folder / L"report.txt").starts_with("Quellmark Vantorel support report"));
+
+    // The form takes exactly one file.
+    EXPECT_EQ(runReport(kit, {}), 3u);
+    EXPECT_EQ(runReport(kit, {(folder / L"a.txt").wstring(), L"extra"}), 3u);
+    EXPECT_FALSE(fs::exists(folder / L"a.txt"));
+}
+
+}  // namespace
+}  // namespace quellmark
