@@ -26,15 +26,19 @@ std::string formatBuildStamp(const std::string& version, const std::string& exeN
     return stamp;
 }
 
+std::filesystem::path buildStampPath(const std::filesystem::path& gameFolder) {
+    return gameFolder / L"build-stamp.json";
+}
+
 void writeBuildStamp() {
     const BuilderState& state = builderState();
     const JsonValue& recipe = state.recipe;
     std::vector<std::string> modules;
-    for (const JsonValue& module : member(member(recipe, "kernel"), "modules").items) modules.push_back(asString(module));
+    for (const JsonValue& module : asArray(member(member(recipe, "kernel"), "modules"))) modules.push_back(asString(module));
     SYSTEMTIME now{};
     GetSystemTime(&now);
     const UtcTime builtUtc{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    writeFileAtomic(state.gameFolder / L"build-stamp.json",
+    writeFileAtomic(buildStampPath(state.gameFolder),
                     formatBuildStamp(asString(member(recipe, "version")),
                                      asString(member(member(recipe, "link"), "normalized_sha256")), modules, builtUtc));
 }

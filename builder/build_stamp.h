@@ -3,6 +3,7 @@
 // fixed (member order, two-space indentation, LF line ends).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct UtcTime {
 
 std::string formatBuildStamp(const std::string& version, const std::string& exeNormalizedSha256,
                              const std::vector<std::string>& kernelModules, const UtcTime& builtUtc);
+
+std::filesystem::path buildStampPath(const std::filesystem::path& gameFolder);
 
 // Writes the stamp from the recipe into the game folder, dated now.
 void writeBuildStamp();
