@@ -58,11 +58,10 @@ void loadRecipe() {
 void cleanStart() {
     BuilderState& state = builderState();
     const std::filesystem::path stamp = buildStampPath(state.gameFolder);
-    std::error_code error;
-    std::filesystem::remove(stamp, error);
-    const std::filesystem::file_status left = std::filesystem::symlink_status(stamp, error);
-    if (error || std::filesystem::exists(left)) failBuild("Cannot remove " + pathToUtf8(stamp));
     std::error_code ignored;
+    std::filesystem::remove(stamp, ignored);
+    std::error_code error;
+    if (std::filesystem::exists(stamp, error) || error) failBuild("Cannot remove " + pathToUtf8(stamp));
     std::filesystem::remove_all(state.workFolder, ignored);
     std::filesystem::create_directories(state.workFolder);
     writeFileAtomic(state.workFolder / L".gitignore", "*\n");
