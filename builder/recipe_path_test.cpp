@@ -19,7 +19,9 @@ TEST(RecipePathTest, NamesInsideTheFolderPass) {
         {"trailing\\", L"trailing\\"},
     };
     for (const auto& [value, path] : cases) {
-        EXPECT_EQ(errorMessage([&] { EXPECT_EQ(recipeRelativePath(value).native(), path); }), "(no error)") << value;
+        std::filesystem::path result;
+        EXPECT_EQ(errorMessage([&] { result = recipeRelativePath(value); }), "(no error)") << value;
+        EXPECT_EQ(result.native(), path) << value;
     }
 }
 

@@ -12,10 +12,10 @@
 namespace quellmark {
 
 std::string readFileBytes(const std::filesystem::path& path) {
-    // Read through the system rather than a stream: a stream ends quietly on
-    // a read error (a locked range, a vanished network share), and whoever
-    // writes the bytes back would then cut the file. Share modes as a C
-    // runtime open grants them.
+    // Read through the system rather than a stream: a stream may take a read
+    // error (a locked range, a vanished network share) for the end of the
+    // file, and whoever writes the bytes back would then cut the file. Share
+    // modes as a C runtime open grants them.
     const auto failure = [&path] { return std::runtime_error("Cannot read " + pathToUtf8(path)); };
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
