@@ -31,7 +31,7 @@ void writeBuildStamp() {
     const BuilderState& state = builderState();
     const JsonValue& recipe = state.recipe;
     std::vector<std::string> modules;
-    for (const JsonValue& module : member(member(recipe, "kernel"), "modules").items) modules.push_back(asString(module));
+    for (const JsonValue& module : asArray(member(member(recipe, "kernel"), "modules"))) modules.push_back(asString(module));
     SYSTEMTIME now{};
     GetSystemTime(&now);
     const UtcTime builtUtc{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};

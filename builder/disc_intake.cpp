@@ -7,9 +7,9 @@
 #include "builder/build_log.h"
 #include "builder/builder_state.h"
 #include "builder/iso9660.h"
+#include "builder/recipe_path.h"
 #include "common/files.h"
 #include "common/sha256.h"
-#include "common/text.h"
 
 namespace quellmark::builder {
 
@@ -48,7 +48,7 @@ void extractProgram() {
     if (sha256Hex(program) != asString(member(exe, "sha256"))) {
         failBuild("The game program on this disc is not the supported KQTR-04170 revision.");
     }
-    writeFileAtomic(state.workFolder / L"input" / utf8ToWide(asString(member(exe, "file"))), program);
+    writeFileAtomic(state.workFolder / L"input" / recipeRelativePath(asString(member(exe, "file"))), program);
 }
 
 }  // namespace quellmark::builder

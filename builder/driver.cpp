@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 
+#include "builder/build_error.h"
 #include "builder/build_log.h"
 #include "builder/build_stamp.h"
 #include "builder/builder_state.h"
@@ -52,11 +53,16 @@ void loadRecipe() {
 }
 
 // Every build starts from an empty work folder and without a stamp, so a
-// failed build can never leave the game looking built.
+// failed build can never leave the game looking built. A stamp that stays
+// (read-only, held open) would vouch for a game this build may replace
+// half-way, so the build does not begin.
 void cleanStart() {
     BuilderState& state = builderState();
+    const std::filesystem::path stamp = buildStampPath(state.gameFolder);
     std::error_code ignored;
-    std::filesystem::remove(buildStampPath(state.gameFolder), ignored);
+    std::filesystem::remove(stamp, ignored);
+    std::error_code error;
+    if (std::filesystem::exists(stamp, error) || error) failBuild("Cannot remove " + pathToUtf8(stamp));
     std::filesystem::remove_all(state.workFolder, ignored);
     std::filesystem::create_directories(state.workFolder);
     writeFileAtomic(state.workFolder / L".gitignore", "*\n");

@@ -2,18 +2,43 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "common/text.h"
+#include "common/win_handle.h"
 
 namespace quellmark {
 
 std::string readFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot read " + pathToUtf8(path));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read through the system rather than a stream: a stream may take a read
+    // error (a locked range, a vanished network share) for the end of the
+    // file, and whoever writes the bytes back would then cut the file. Share
+    // modes as a C runtime open grants them.
+    const auto failure = [&path] { return std::runtime_error("Cannot read " + pathToUtf8(path)); };
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw failure();
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) throw failure();
+    // One byte more than the size: the read that finds the end needs room.
+    // A file that grew since then is read on to its new end.
+    std::string bytes(static_cast<size_t>(size.QuadPart) + 1, '\0');
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        constexpr size_t chunk = 1u << 24;
+        DWORD read = 0;
+        if (!ReadFile(file.get(), bytes.data() + filled, static_cast<DWORD>(std::min(chunk, bytes.size() - filled)),
+                      &read, nullptr)) {
+            throw failure();
+        }
+        if (read == 0) break;
+        filled += read;
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
 void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes) {

@@ -8,11 +8,13 @@
 #include "common/win_handle.h"
 #include "tests/support/error_message.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/unreadable_file.h"
 
 namespace quellmark {
 namespace {
 
 using testing::errorMessage;
+using testing::UnreadableFile;
 using testing::TestFolder;
 
 TEST(FilesTest, ReadsBytesExactly) {
@@ -23,6 +25,16 @@ TEST(FilesTest, ReadsBytesExactly) {
     EXPECT_EQ(readFileBytes(folder / L"crlf"), std::string("\r\n\0z", 4));
     const auto missing = folder / L"missing.json";
     EXPECT_EQ(errorMessage([&] { readFileBytes(missing); }), "Cannot read " + pathToUtf8(missing));
+}
+
+// A read that fails after the file opened must not pass for a shorter
+// (here: empty) file; whoever writes it back would cut it.
+TEST(FilesTest, ReadThatFailsAfterOpeningIsAnError) {
+    TestFolder folder;
+    const auto path = folder / L"settings.toml";
+    const UnreadableFile unreadable(path);
+    ASSERT_TRUE(unreadable.ok());
+    EXPECT_EQ(errorMessage([&] { readFileBytes(path); }), "Cannot read " + pathToUtf8(path));
 }
 
 TEST(FilesTest, AtomicWriteCreatesFoldersAndLeavesNoTemporary) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "common/files.h"
 #include "tests/support/test_folder.h"
 
@@ -13,13 +16,13 @@ using testing::TestFolder;
 TEST(BuildCheckTest, NeedsTheGameAndAStampOfThisVersion) {
     struct Case {
         bool executable;
-        const char* stamp;  // nullptr: no stamp file
+        std::optional<std::string> stamp;  // nullopt: no stamp file
         bool built;
     };
     const Case cases[] = {
         {true, "{\"version\": \"1.0.0-rc.2\", \"disc_sha256\": \"ab\"}\r\n\t ", true},
         {false, "{\"version\": \"1.0.0-rc.2\"}", false},
-        {true, nullptr, false},
+        {true, std::nullopt, false},
         {true, "{\"version\": \"1.0.0-rc.1\"}", false},
         {true, "{\"version\": \"1.0.0-RC.2\"}", false},
         {true, "{\"version\": 1}", false},
@@ -27,12 +30,15 @@ TEST(BuildCheckTest, NeedsTheGameAndAStampOfThisVersion) {
         {true, "[\"1.0.0-rc.2\"]", false},
         {true, "{\"version\": \"1.0.0-rc.2\"} x", false},
         {true, "", false},
+        // Nested far deeper than any reader's stack could follow.
+        {true, std::string(200000, '['), false},
+        {true, "{\"version\": \"1.0.0-rc.2\", \"x\": " + std::string(200000, '[') + "}", false},
     };
     for (const Case& c : cases) {
         TestFolder game;
         if (c.executable) writeFileAtomic(game / L"QuellmarkVantorel.exe", "MZ");
-        if (c.stamp != nullptr) writeFileAtomic(game / L"build-stamp.json", c.stamp);
-        EXPECT_EQ(isGameBuilt(game.path()), c.built) << (c.stamp ? c.stamp : "(no stamp)") << " " << c.executable;
+        if (c.stamp) writeFileAtomic(game / L"build-stamp.json", *c.stamp);
+        EXPECT_EQ(isGameBuilt(game.path()), c.built) << c.stamp.value_or("(no stamp)").substr(0, 60) << " " << c.executable;
     }
 
     // A folder named like the game is not a build.

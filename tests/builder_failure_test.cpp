@@ -4,12 +4,15 @@
 // exact message as the one "ERROR" line, exit code 1, no build stamp and no
 // process left behind.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
+#include <iterator>
 
 #include "common/files.h"
 #include "common/json.h"
 #include "common/text.h"
+#include "common/win_handle.h"
 #include "tests/builder_run.h"
 #include "tests/support/json_build.h"
 #include "tests/support/test_folder.h"
@@ -78,6 +81,25 @@ std::vector<FailureCase> failureCases() {
          .prepare = editRecipe([](JsonValue& recipe) { removeMember(recipe, "disc"); })},
         {.name = "RecipeWithoutGenerated", .message = text("Missing field: generated"),
          .prepare = editRecipe([](JsonValue& recipe) { removeMember(memberOf(recipe, "recompile"), "generated"); })},
+        {.name = "RecipeNestedTooDeeply", .message = text("JSON nested too deeply"),
+         .prepare = [](const KitInfo& kit) { writeFileAtomic(kit.recipePath, std::string(200000, '[')); },
+         .failsBeforeCleanStart = true},
+        // A member of the wrong kind is never read as empty, which would skip its checks.
+        {.name = "GeneratedNotAnObject", .message = text("Expected an object"),
+         .prepare = editRecipe([](JsonValue& recipe) { memberOf(memberOf(recipe, "recompile"), "generated") = jsonArray({}); })},
+        {.name = "UnitsNotAnArray", .message = text("Expected an array"),
+         .prepare = editRecipe([](JsonValue& recipe) { memberOf(memberOf(recipe, "compile"), "units") = jsonObject({}); })},
+        {.name = "KernelFilesNotAnObject", .message = text("Expected an object"),
+         .prepare = editRecipe([](JsonValue& recipe) { memberOf(memberOf(recipe, "kernel"), "files") = jsonText(""); })},
+        // Names that would leave the build's folders.
+        {.name = "ObjectOutsideItsFolder", .message = text("Invalid path in recipe: ..\\..\\game\\x.o"),
+         .prepare = editRecipe([](JsonValue& recipe) {
+             memberOf(memberOf(memberOf(recipe, "compile"), "units").items[2], "object") = jsonText("..\\..\\game\\x.o");
+         })},
+        {.name = "CaptureFileAbsolute", .message = text("Invalid path in recipe: C:\\windows\\x.json"),
+         .prepare = editRecipe([](JsonValue& recipe) {
+             memberOf(memberOf(memberOf(recipe, "kernel"), "captures").items[1], "file") = jsonText("C:\\windows\\x.json");
+         })},
         {.name = "ModuleNotAString", .message = text("Expected a string"),
          .prepare = editRecipe(
              [](JsonValue& recipe) { memberOf(memberOf(recipe, "kernel"), "modules").items[1] = jsonInteger(7); })},
@@ -238,6 +260,70 @@ TEST_P(BuilderFailureTest, EndsWithItsMessageAndLeavesNothingRunning) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, BuilderFailureTest, ::testing::ValuesIn(failureCases()),
                          [](const ::testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+// An absolute module folder would have the kernel step clean *.c files out
+// of any folder; the name is refused before anything is deleted. The game's
+// configuration names the same folder, so without the check the build would
+// go through and empty it.
+TEST(BuilderRecipePathTest, AbsoluteCacheFolderIsRefusedAndKeepsItsFiles) {
+    TestFolder folder;
+    KitOptions options;
+    options.prebuilt = true;
+    const KitInfo kit = writeKit(folder / "Quellmark", options);
+    const fs::path elsewhere = folder / "sources";
+    writeFileAtomic(elsewhere / "main.c", "int main(void) { return 0; }\n");
+    const std::string cacheDir = pathToUtf8(elsewhere);
+    editRecipe([&](JsonValue& recipe) { memberOf(memberOf(recipe, "kernel"), "cache_dir") = jsonText(cacheDir); })(kit);
+    const fs::path gameToml = kit.root / "game.toml";
+    std::string toml = readFileBytes(gameToml);
+    const std::string line = "cache_dir = \"" + kit.cacheDir + "\"";
+    ASSERT_NE(toml.find(line), std::string::npos);
+    toml.replace(toml.find(line), line.size(), "cache_dir = \"" + cacheDir + "\"");
+    writeFileAtomic(gameToml, toml);
+
+    const BuildRun run = runBuilderOn(kit);
+    EXPECT_EQ(run.process.exitCode, 1u);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "ERROR Invalid path in recipe: " + cacheDir);
+    EXPECT_EQ(readFileBytes(elsewhere / "main.c"), "int main(void) { return 0; }\n");
+    EXPECT_FALSE(fs::exists(kit.root / "game" / "build-stamp.json"));
+    EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
+}
+
+// A stamp that cannot be removed would vouch for a game the build may
+// replace before it fails; the build does not start.
+TEST(BuilderStampTest, StampThatCannotBeRemovedStopsTheBuild) {
+    const std::function<UniqueHandle(const fs::path&)> holds[] = {
+        [](const fs::path& stamp) {
+            SetFileAttributesW(stamp.c_str(), FILE_ATTRIBUTE_READONLY);
+            return UniqueHandle();
+        },
+        [](const fs::path& stamp) {
+            return UniqueHandle(CreateFileW(stamp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+        },
+    };
+    for (size_t i = 0; i < std::size(holds); ++i) {
+        TestFolder folder;
+        KitOptions options;
+        options.prebuilt = true;
+        const KitInfo kit = writeKit(folder / "Quellmark", options);
+        const fs::path stamp = kit.root / "game" / "build-stamp.json";
+        const std::string oldStamp = readFileBytes(stamp);
+        const std::string oldGame = readFileBytes(kit.root / "game" / "QuellmarkVantorel.exe");
+        {
+            const UniqueHandle held = holds[i](stamp);
+            const BuildRun run = runBuilderOn(kit);
+            EXPECT_EQ(run.process.exitCode, 1u) << i;
+            EXPECT_EQ(run.lines, (std::vector<std::string>{"ERROR Cannot remove " + pathToUtf8(stamp)})) << i;
+        }
+        SetFileAttributesW(stamp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(readFileBytes(stamp), oldStamp) << i;
+        EXPECT_EQ(readFileBytes(kit.root / "game" / "QuellmarkVantorel.exe"), oldGame) << i;
+        const std::string log = readFileBytes(kit.root / "build.log");
+        EXPECT_TRUE(log.ends_with("ERROR Cannot remove " + pathToUtf8(stamp) + "\r\n")) << log;
+    }
+}
 
 // A wrong size is found before any hashing.
 TEST(BuilderDiscSizeTest, WrongSizeStopsBeforeHashing) {

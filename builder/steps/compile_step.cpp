@@ -9,6 +9,7 @@
 #include "builder/build_error.h"
 #include "builder/build_log.h"
 #include "builder/builder_state.h"
+#include "builder/recipe_path.h"
 #include "builder/steps/compile_jobs.h"
 #include "builder/steps/process_exit_waiter.h"
 #include "builder/tool_run.h"
@@ -33,11 +34,13 @@ struct RunningCompile {
 void startUnit(std::list<RunningCompile>& running, const JsonValue& unit, uint64_t unitIndex,
                const std::wstring& environment, const ProcessExitWaiter& waiter) {
     const BuilderState& state = builderState();
+    const fs::path source = recipeRelativePath(asString(member(unit, "source")));
+    const fs::path object = recipeRelativePath(asString(member(unit, "object")));
     ArgumentList arguments = buildCompilerCommand(asString(member(unit, "profile")));
     arguments.push_back(L"-c");
-    arguments.push_back((state.workFolder / L"generated" / utf8ToWide(asString(member(unit, "source")))).native());
+    arguments.push_back((state.workFolder / L"generated" / source).native());
     arguments.push_back(L"-o");
-    arguments.push_back((state.workFolder / L"obj" / utf8ToWide(asString(member(unit, "object")))).native());
+    arguments.push_back((state.workFolder / L"obj" / object).native());
     logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
     RunningCompile& record = running.emplace_back();
     record.unitIndex = unitIndex;
@@ -53,7 +56,7 @@ void finishUnit(RunningCompile& record, const JsonValue& unit) {
         failBuild("Compiling " + asString(member(unit, "source")) + " failed. See the build log.");
     }
     const std::string& digest = asString(member(unit, "sha256"));
-    const fs::path object = builderState().workFolder / L"obj" / utf8ToWide(asString(member(unit, "object")));
+    const fs::path object = builderState().workFolder / L"obj" / recipeRelativePath(asString(member(unit, "object")));
     verifyFileHash(object, digest, "Compiled code");
 }
 
@@ -77,19 +80,19 @@ std::wstring expandProfileArgument(const std::wstring& argument) {
 ArgumentList buildCompilerCommand(const std::string& profileName) {
     ArgumentList arguments{(toolchainBinFolder() / L"gcc.exe").native()};
     const JsonValue& profile = member(member(member(builderState().recipe, "compile"), "profiles"), profileName);
-    for (const JsonValue& argument : profile.items) arguments.push_back(expandProfileArgument(utf8ToWide(asString(argument))));
+    for (const JsonValue& argument : asArray(profile)) arguments.push_back(expandProfileArgument(utf8ToWide(asString(argument))));
     return arguments;
 }
 
 void runCompileStep() {
     const BuilderState& state = builderState();
-    const JsonValue& units = member(member(state.recipe, "compile"), "units");
+    const std::vector<JsonValue>& units = asArray(member(member(state.recipe, "compile"), "units"));
     fs::create_directories(state.workFolder / L"obj");
     const std::wstring environment = toolchainEnvironment();
     const int32_t jobs = compileJobCount();
     const auto jobLimit = static_cast<size_t>(jobs);
     logLine("parallel compile jobs: " + std::to_string(jobs));
-    const uint64_t total = units.items.size();
+    const uint64_t total = units.size();
     reportProgress(20, "Compiling the game (" + std::to_string(total) + " parts, " + std::to_string(jobs) + " at a time)");
 
     ProcessExitWaiter waiter(jobLimit);
@@ -99,7 +102,7 @@ void runCompileStep() {
     std::vector<HANDLE> processes;
     while (finished < total) {
         while (running.size() < jobLimit && next < total) {
-            startUnit(running, units.items[next], next, environment, waiter);
+            startUnit(running, units[next], next, environment, waiter);
             ++next;
         }
         processes.clear();
@@ -114,7 +117,7 @@ void runCompileStep() {
                 ++record;
                 continue;
             }
-            finishUnit(*record, units.items[record->unitIndex]);
+            finishUnit(*record, units[record->unitIndex]);
             ++finished;
             reportProgress(static_cast<int32_t>(20 + finished * 50 / total),
                            "Compiling the game (" + std::to_string(finished) + " of " + std::to_string(total) + ")");

@@ -24,7 +24,7 @@ constexpr DWORD passIntervalMs = 250;
 
 std::set<std::string> wantedPages(const JsonValue& kernel) {
     std::set<std::string> wanted;
-    for (const JsonValue& page : member(kernel, "pages").items) wanted.insert(asString(member(page, "crc32")));
+    for (const JsonValue& page : asArray(member(kernel, "pages"))) wanted.insert(asString(member(page, "crc32")));
     return wanted;
 }
 
@@ -78,7 +78,7 @@ private:
 }  // namespace
 
 void takeWantedPages(const JsonValue& document, const std::set<std::string>& wanted, PageMap& pages) {
-    for (const JsonValue& capture : document.items) {
+    for (const JsonValue& capture : asArray(document)) {
         std::string page = base64DecodeLenient(asString(member(capture, "bytes_b64")));
         std::string crc = crc32Hex(page);
         if (wanted.count(crc) > 0) pages[std::move(crc)] = std::move(page);

@@ -6,13 +6,13 @@
 #include "builder/build_error.h"
 #include "builder/build_log.h"
 #include "builder/builder_state.h"
+#include "builder/recipe_path.h"
 #include "builder/steps/base64.h"
 #include "builder/steps/crc32.h"
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
 #include "common/files.h"
 #include "common/sha256.h"
-#include "common/text.h"
 
 namespace quellmark::builder {
 namespace {
@@ -36,9 +36,9 @@ void restoreFromOpenBios(std::string& page, const JsonValue& restore, const std:
 
 std::string recordText(const JsonValue& record, const PageMap& pages, const std::string& openbios) {
     std::string page = pages.at(asString(member(record, "page")));
-    for (const JsonValue& restore : member(record, "restore").items) restoreFromOpenBios(page, restore, openbios);
+    for (const JsonValue& restore : asArray(member(record, "restore"))) restoreFromOpenBios(page, restore, openbios);
     if (crc32Hex(page) != asString(member(record, "crc32"))) failBuild("A kernel page differs from the tested release.");
-    JsonValue fields = member(record, "fields");
+    JsonValue fields = asObject(member(record, "fields"));
     for (auto& [key, value] : fields.members) {
         if (key != "bytes_b64") continue;
         value = JsonValue{};
@@ -81,13 +81,13 @@ void compileCaptures(const std::vector<fs::path>& captureFiles, const fs::path& 
 }
 
 void verifyModules(const JsonValue& kernel, const fs::path& moduleFolder) {
-    for (const auto& [name, digest] : member(kernel, "files").members) {
-        verifyFileHash(moduleFolder / utf8ToWide(name), asString(digest), "Kernel code");
+    for (const auto& [name, digest] : asObject(member(kernel, "files")).members) {
+        verifyFileHash(moduleFolder / recipeRelativePath(name), asString(digest), "Kernel code");
     }
-    for (const JsonValue& module : member(kernel, "modules").items) {
+    for (const JsonValue& module : asArray(member(kernel, "modules"))) {
         const std::string& name = asString(module);
         std::error_code error;
-        if (!fs::is_regular_file(moduleFolder / utf8ToWide(name), error)) {
+        if (!fs::is_regular_file(moduleFolder / recipeRelativePath(name), error)) {
             failBuild("A kernel module was not produced: " + name);
         }
     }
@@ -104,7 +104,7 @@ void verifyModules(const JsonValue& kernel, const fs::path& moduleFolder) {
 std::string buildCaptureText(const JsonValue& capture, const PageMap& pages, const std::string& openbios) {
     std::string text = "[";
     bool first = true;
-    for (const JsonValue& record : member(capture, "records").items) {
+    for (const JsonValue& record : asArray(member(capture, "records"))) {
         if (!first) text += ", ";
         text += recordText(record, pages, openbios);
         first = false;
@@ -117,7 +117,7 @@ void runKernelStep() {
     const JsonValue& kernel = member(state.recipe, "kernel");
     reportProgress(76, "Starting the game once to prepare it");
     const fs::path cacheRoot = state.gameFolder / L"cache";
-    const fs::path moduleFolder = cacheRoot / utf8ToWide(asString(member(kernel, "cache_dir")));
+    const fs::path moduleFolder = cacheRoot / recipeRelativePath(asString(member(kernel, "cache_dir")));
     fs::remove_all(cacheRoot);
     const PageMap pages = runFirstStart(kernel);
     reportProgress(87, "Compiling start-up kernel code");
@@ -126,12 +126,12 @@ void runKernelStep() {
     const fs::path kernelFolder = state.workFolder / L"kernel";
     fs::create_directories(kernelFolder);
     std::vector<fs::path> captureFiles;
-    for (const JsonValue& capture : member(kernel, "captures").items) {
+    for (const JsonValue& capture : asArray(member(kernel, "captures"))) {
         const std::string text = buildCaptureText(capture, pages, openbios);
         if (sha256Hex(text) != asString(member(capture, "sha256"))) {
             failBuild("A kernel capture differs from the tested release.");
         }
-        const fs::path captureFile = kernelFolder / utf8ToWide(asString(member(capture, "file")));
+        const fs::path captureFile = kernelFolder / recipeRelativePath(asString(member(capture, "file")));
         writeFileAtomic(captureFile, text);
         captureFiles.push_back(captureFile);
     }

@@ -7,6 +7,7 @@
 #include "builder/build_error.h"
 #include "builder/build_log.h"
 #include "builder/builder_state.h"
+#include "builder/recipe_path.h"
 #include "builder/steps/normalized_exe.h"
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
@@ -38,14 +39,15 @@ std::wstring quoteResponsePath(const fs::path& path) {
 
 std::wstring buildResponseText(const fs::path& kitFolder, const fs::path& workFolder, const JsonValue& link) {
     std::wstring text;
-    for (const JsonValue& input : member(link, "inputs").items) {
-        const std::wstring entry = utf8ToWide(asString(input));
-        const fs::path path = !entry.empty() && entry[0] == L'@' ? workFolder / L"obj" / entry.substr(1) : kitFolder / entry;
+    for (const JsonValue& input : asArray(member(link, "inputs"))) {
+        const std::string& entry = asString(input);
+        const fs::path path = entry.starts_with('@') ? workFolder / L"obj" / recipeRelativePath(entry.substr(1))
+                                                     : kitFolder / recipeRelativePath(entry);
         text += quoteResponsePath(path) + L"\n";
     }
-    for (const JsonValue& library : member(link, "libs").items) {
-        const std::wstring entry = utf8ToWide(asString(library));
-        text += !entry.empty() && entry[0] == L'-' ? entry : quoteResponsePath(kitFolder / entry);
+    for (const JsonValue& library : asArray(member(link, "libs"))) {
+        const std::string& entry = asString(library);
+        text += entry.starts_with('-') ? utf8ToWide(entry) : quoteResponsePath(kitFolder / recipeRelativePath(entry));
         text += L"\n";
     }
     return text;
@@ -60,7 +62,7 @@ void runLinkStep() {
 
     const fs::path linked = state.workFolder / L"QuellmarkVantorel.exe";
     ArgumentList arguments{(toolchainBinFolder() / L"g++.exe").native()};
-    for (const JsonValue& argument : member(link, "args").items) arguments.push_back(utf8ToWide(asString(argument)));
+    for (const JsonValue& argument : asArray(member(link, "args"))) arguments.push_back(utf8ToWide(asString(argument)));
     arguments.push_back(L"@" + responseFile.native());
     arguments.push_back(L"-o");
     arguments.push_back(linked.native());

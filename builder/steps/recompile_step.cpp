@@ -2,9 +2,9 @@
 
 #include "builder/build_log.h"
 #include "builder/builder_state.h"
+#include "builder/recipe_path.h"
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
-#include "common/text.h"
 
 namespace quellmark::builder {
 
@@ -25,8 +25,8 @@ void runRecompileStep() {
 
     reportProgress(17, "Checking the translation");
     const fs::path generated = state.workFolder / L"generated";
-    for (const auto& [name, digest] : member(member(state.recipe, "recompile"), "generated").members) {
-        verifyFileHash(generated / utf8ToWide(name), asString(digest), "Translated code");
+    for (const auto& [name, digest] : asObject(member(member(state.recipe, "recompile"), "generated")).members) {
+        verifyFileHash(generated / recipeRelativePath(name), asString(digest), "Translated code");
     }
 }
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "common/files.h"
+#include "common/text.h"
 #include "launcher/settings/line_file.h"
+#include "tests/support/error_message.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/unreadable_file.h"
 
 namespace quellmark::launcher {
 namespace {
 
+using testing::errorMessage;
+using testing::UnreadableFile;
 using testing::TestFolder;
 
 constexpr int upRow = 0, downRow = 1, leftRow = 2, crossRow = 6, startRow = 12, selectRow = 13;
@@ -76,6 +81,35 @@ TEST_F(KeyBindingsTest, SaveWritesAlternatesOnlyWhenBound) {
     EXPECT_EQ(getIniValue(lines, "player1", "extra"), "1");
     EXPECT_EQ(getIniValue(lines, "other", "up"), "X");
     EXPECT_EQ(lines.size(), 19u);
+}
+
+// Notepad may save the file with a UTF-8 byte-order mark before "[player1]".
+TEST_F(KeyBindingsTest, FileWithAByteOrderMarkKeepsItsSection) {
+    writeBindings("\xEF\xBB\xBF[player1]\r\nup = W, Up\r\ncross = Space\r\n");
+    loadKeyBindings(bindings, game());
+    EXPECT_EQ(bindings.slots[upRow], (std::array<std::string, 2>{"W", "Up"}));
+    EXPECT_EQ(bindings.slots[crossRow], (std::array<std::string, 2>{"Space", "None"}));
+
+    clearBindingSlot(bindings, upRow, 1, game());
+    const std::string bytes = readFileBytes(keyBindingsPath(game()));
+    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF[player1]\n")) << bytes;
+    EXPECT_EQ(bytes.find("[player1]"), bytes.rfind("[player1]")) << bytes;
+    EXPECT_EQ(fileValue("up"), "W");
+    EXPECT_EQ(fileValue("cross"), "Space");
+}
+
+// A save that cannot read the file must not write a file of its own in its place.
+TEST_F(KeyBindingsTest, UnreadableFileIsNotReplacedBySaving) {
+    std::filesystem::create_directories(game());
+    const auto path = keyBindingsPath(game());
+    const UnreadableFile file(path);
+    ASSERT_TRUE(file.ok());
+    const std::string unreadable = "Cannot read " + pathToUtf8(path);
+    EXPECT_EQ(errorMessage([&] { loadKeyBindings(bindings, game()); }), unreadable);
+    EXPECT_EQ(errorMessage([&] { saveKeyBindings(bindings, game()); }), unreadable);
+    clearBindingSlot(bindings, upRow, 0, game());  // fails quietly, kept in memory
+    EXPECT_EQ(slot(upRow, 0), "None");
+    EXPECT_EQ(errorMessage([&] { readFileBytes(path); }), unreadable);  // still the same file
 }
 
 TEST_F(KeyBindingsTest, CapturedNameMovesToTheSelectedSlot) {

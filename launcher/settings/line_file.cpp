@@ -1,5 +1,6 @@
 #include "launcher/settings/line_file.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "common/files.h"
@@ -8,6 +9,7 @@ namespace quellmark::launcher {
 namespace {
 
 constexpr const char* blanks = " \t\r";
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(const std::string& line) { return trimText(line).empty(); }
 
@@ -18,7 +20,8 @@ LineFile readLines(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, error)) return {};
     const std::string bytes = readFileBytes(path);
     LineFile lines;
-    size_t start = 0;
+    lines.byteOrderMark = bytes.starts_with(utf8ByteOrderMark);
+    size_t start = lines.byteOrderMark ? utf8ByteOrderMark.size() : 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
         const bool terminated = end != std::string::npos;
@@ -32,7 +35,7 @@ LineFile readLines(const std::filesystem::path& path) {
 }
 
 void writeLines(const std::filesystem::path& path, const LineFile& lines) {
-    std::string bytes;
+    std::string bytes(lines.byteOrderMark ? utf8ByteOrderMark : std::string_view());
     for (const std::string& line : lines) {
         bytes += line;
         bytes += '\n';

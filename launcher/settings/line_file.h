@@ -13,8 +13,13 @@
 
 namespace quellmark::launcher {
 
-// Lines without their terminators.
-using LineFile = std::vector<std::string>;
+// Lines without their terminators. Editors such as Notepad may start a file
+// with a UTF-8 byte-order mark; it is kept apart from the first line, so that
+// line is recognised as what it is, and written back so the file keeps its form.
+struct LineFile : std::vector<std::string> {
+    using std::vector<std::string>::vector;
+    bool byteOrderMark = false;
+};
 
 // Indices [begin, end) of a section's body within a LineFile.
 struct LineRange {
@@ -22,9 +27,11 @@ struct LineRange {
     size_t end = 0;
 };
 
-// A missing file (or anything that is not a regular file) reads as no lines.
+// A missing file (or anything that is not a regular file) reads as no lines;
+// a file that cannot be read whole throws.
 LineFile readLines(const std::filesystem::path& path);
-// Every line followed by one line feed, replaced atomically.
+// The byte-order mark when the file had one, then every line followed by one
+// line feed, replaced atomically.
 void writeLines(const std::filesystem::path& path, const LineFile& lines);
 // Removes spaces, tabs and carriage returns from both ends.
 std::string trimText(const std::string& text);

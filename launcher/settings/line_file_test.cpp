@@ -35,6 +35,40 @@ TEST(LineFileTest, ReadsLinesOfAnyEndingAndWritesBareLineFeeds) {
     EXPECT_EQ(readFileBytes(folder / L"empty.ini"), "");
 }
 
+TEST(LineFileTest, ByteOrderMarkIsKeptApartFromTheFirstLineAndWrittenBack) {
+    TestFolder folder;
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string bytes;
+        LineFile lines;
+        bool byteOrderMark;
+        std::string written;
+    };
+    const Case cases[] = {
+        {mark + "[player1]\r\nup = W\r\n", {"[player1]", "up = W"}, true, mark + "[player1]\nup = W\n"},
+        {mark, {}, true, mark},
+        {mark + mark + "x\n", {mark + "x"}, true, mark + mark + "x\n"},  // only the first mark is one
+        {"x\n" + mark + "\n", {"x", mark}, false, "x\n" + mark + "\n"},
+        {"\xEF\xBB[s]\n", {"\xEF\xBB[s]"}, false, "\xEF\xBB[s]\n"},
+    };
+    for (const Case& c : cases) {
+        writeFileAtomic(folder / L"file.ini", c.bytes);
+        const LineFile lines = readLines(folder / L"file.ini");
+        EXPECT_EQ(lines, c.lines) << c.bytes;
+        EXPECT_EQ(lines.byteOrderMark, c.byteOrderMark) << c.bytes;
+        writeLines(folder / L"file.ini", lines);
+        EXPECT_EQ(readFileBytes(folder / L"file.ini"), c.written);
+    }
+
+    // The first section is found and edited, not appended a second time.
+    writeFileAtomic(folder / L"file.ini", mark + "[video]\r\nfullscreen = 1\r\n");
+    LineFile edited = readLines(folder / L"file.ini");
+    EXPECT_EQ(getIniValue(edited, "video", "fullscreen"), "1");
+    setIniValue(edited, "video", "fullscreen", "0");
+    writeLines(folder / L"file.ini", edited);
+    EXPECT_EQ(readFileBytes(folder / L"file.ini"), mark + "[video]\nfullscreen = 0\n");
+}
+
 TEST(LineFileTest, TrimsOnlySpacesTabsAndCarriageReturns) {
     EXPECT_EQ(trimText(" \t\r a b \r\t "), "a b");
     EXPECT_EQ(trimText(" \t\r"), "");

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "common/files.h"
+#include "common/text.h"
 #include "tests/support/error_message.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/unreadable_file.h"
 
 namespace quellmark::launcher {
 namespace {
 
 using testing::errorMessage;
+using testing::UnreadableFile;
 using testing::TestFolder;
 
 const char defaultLauncherIni[] =
@@ -215,6 +218,40 @@ TEST_F(SettingsFilesTest, GameSettingsFollowTheCatalogue) {
     EXPECT_EQ(lines.front(), "# game's own");
     EXPECT_EQ(gameLine("texture_filtering"), "texture_filtering = \"nearest\"");
     EXPECT_EQ(read(L"settings.toml").find('\r'), std::string::npos);
+}
+
+// Editors may save settings.toml with a UTF-8 byte-order mark before "[video]".
+TEST_F(SettingsFilesTest, ByteOrderMarkDoesNotDuplicateSections) {
+    const std::string mark = "\xEF\xBB\xBF";
+    write(L"settings.toml", mark + "[video]\r\nfullscreen = 0\r\nhdr = true\r\n");
+    write(L"launcher.ini", mark + "[settings]\r\nfps = 1\r\n");
+    loadLauncherSettings(catalogue, folder.path());
+    EXPECT_TRUE(isOn(findSetting(catalogue, "fps")));
+    saveAllSettings(catalogue, folder.path());
+    saveAllSettings(catalogue, folder.path());
+    for (const auto& [name, header] : {std::pair{L"settings.toml", "[video]"}, std::pair{L"launcher.ini", "[settings]"}}) {
+        const std::string bytes = read(name);
+        EXPECT_TRUE(bytes.starts_with(mark + header + "\n")) << bytes;
+        EXPECT_EQ(bytes.find(header), bytes.rfind(header)) << bytes;
+    }
+    EXPECT_EQ(gameLine("fullscreen"), "fullscreen = 1");
+    EXPECT_EQ(gameLine("hdr"), "hdr = true");
+}
+
+// A save that cannot read a file is refused before that file is written,
+// so the player's file is not replaced by the launcher's lines alone.
+TEST_F(SettingsFilesTest, UnreadableFileIsNotReplacedBySaving) {
+    for (const wchar_t* name : {L"settings.toml", L"mods\\state.toml"}) {
+        TestFolder game;
+        const auto path = game / name;
+        std::filesystem::create_directories(path.parent_path());
+        const UnreadableFile file(path);
+        ASSERT_TRUE(file.ok());
+        const std::string unreadable = "Cannot read " + pathToUtf8(path);
+        EXPECT_EQ(errorMessage([&] { saveAllSettings(catalogue, game.path()); }), unreadable);
+        EXPECT_EQ(errorMessage([&] { readFileBytes(path); }), unreadable);  // still the same file
+        EXPECT_TRUE(std::filesystem::exists(game / L"launcher.ini"));     // written first, as always
+    }
 }
 
 TEST_F(SettingsFilesTest, DeadzoneIsWrittenInAxisUnits) {

@@ -4,6 +4,7 @@
 
 #include "common/locations.h"
 #include "launcher/settings/line_file.h"
+#include "tests/support/unreadable_file.h"
 #include "tests/window/window_test_support.h"
 
 namespace quellmark::testing {
@@ -112,6 +113,23 @@ TEST_F(PagesWindowTest, FailedSaveWarnsOnEveryStepButNotOnRestore) {
     // The window still answers: the next step warns again.
     window.key(VK_LEFT, 0x4B, true);
     EXPECT_TRUE(answerMessageBox(window.processId(), L"Quellmark Vantorel", IDOK));
+}
+
+TEST_F(PagesWindowTest, SettingsFileThatCannotBeReadIsKeptAndWarns) {
+    const std::filesystem::path toml = folder / L"game" / L"settings.toml";
+    std::filesystem::create_directories(toml.parent_path());
+    const UnreadableFile unreadable(toml);
+    ASSERT_TRUE(unreadable.ok());
+    LauncherWindow window(folder.path());
+    window.click(700, 40);
+    ASSERT_TRUE(showsPage(window, 700));
+    window.key(VK_RIGHT, 0x4D, true);
+    EXPECT_TRUE(answerMessageBox(window.processId(), L"Quellmark Vantorel", IDOK));
+    EXPECT_EQ(setting("window_mode"), "0");  // launcher.ini is saved first
+    // Nothing was written in place of the game's file, not even the
+    // temporary file a replacement starts with.
+    EXPECT_FALSE(std::filesystem::exists(folder / L"game" / L"settings.toml.tmp"));
+    EXPECT_ANY_THROW(readFileBytes(toml));
 }
 
 TEST_F(PagesWindowTest, KeyCaptureTakesKeysAndMouseButtons) {
