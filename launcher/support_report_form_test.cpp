@@ -19,13 +19,16 @@
 #include "tests/support/kit.h"
 #include "tests/support/process_run.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/traces.h"
 
 namespace quellmark {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::hasLine;
 using testing::KitInfo;
+using testing::linesOf;
 using testing::TestFolder;
 
 KitInfo installation(const fs::path& root, bool prebuilt = true) {
@@ -41,17 +44,6 @@ DWORD runReport(const KitInfo& kit, const ArgumentList& arguments, const fs::pat
     command.insert(command.end(), arguments.begin(), arguments.end());
     const testing::ProcessResult result = testing::runCaptured(command, environment, folder.wstring(), 60000);
     return result.timedOut ? 0xFFFFFFFF : result.exitCode;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
-    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
 }
 
 size_t kitFileCount(const KitInfo& kit) {

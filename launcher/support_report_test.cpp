@@ -6,8 +6,13 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/support/text_lines.h"
+
 namespace quellmark::launcher {
 namespace {
+
+using testing::hasLine;
+using testing::linesOf;
 
 const std::string expectedDigest = "3fe49ada0bd817c584a3c86ce07103b56321d72d6284474c3f3a8b6accf1ef6e";
 
@@ -37,17 +42,6 @@ SupportFacts healthy() {
     facts.gameVariables = {{"PSX_CPU_OVERCLOCK", "300"}};
     facts.space = {{"installation", L"C:\\Games", 5368709120ull}, {"user data", L"C:\\Users", std::nullopt}};
     return facts;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
-    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
 }
 
 TEST(SupportReportTest, EachFindingIsStatedInWords) {
