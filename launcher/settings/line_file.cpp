@@ -8,7 +8,7 @@
 namespace quellmark::launcher {
 namespace {
 
-constexpr const char* blanks = " \t\r";
+constexpr const char* lineBlanks = " \t\r";
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(const std::string& line) { return trimText(line).empty(); }
@@ -44,9 +44,9 @@ void writeLines(const std::filesystem::path& path, const LineFile& lines) {
 }
 
 std::string trimText(const std::string& text) {
-    const size_t first = text.find_first_not_of(blanks);
+    const size_t first = text.find_first_not_of(lineBlanks);
     if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(blanks);
+    const size_t last = text.find_last_not_of(lineBlanks);
     return text.substr(first, last - first + 1);
 }
 
