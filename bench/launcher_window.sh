@@ -18,8 +18,8 @@ run() {
   wine build/bench/launcher_window_bench.exe "$work" "${1:-50}" "${2:-5}"
   scripts/wine-prefix teardown "$WINEPREFIX"
 }
+# Without a display, run this script again inside a virtual one.
 if [ -z "${DISPLAY:-}" ]; then
-  export -f run
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "run $*"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 run "$@"
