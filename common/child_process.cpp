@@ -34,6 +34,10 @@ bool isGameVariable(const std::wstring& upperName) {
     return false;
 }
 
+std::runtime_error startError(const std::wstring& program, DWORD code) {
+    return std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(code) + ")");
+}
+
 }  // namespace
 
 UniqueHandle openNullDevice(DWORD access) {
@@ -124,7 +128,7 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
     std::vector<unsigned char> listBytes(listSize);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
     if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
-        throw std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(GetLastError()) + ")");
+        throw startError(program, GetLastError());
     }
     const bool listed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
                                                   inherited.size() * sizeof(HANDLE), nullptr, nullptr) != FALSE;
@@ -146,9 +150,7 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
         folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
     const DWORD error = GetLastError();
     DeleteProcThreadAttributeList(list);
-    if (!started) {
-        throw std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(error) + ")");
-    }
+    if (!started) throw startError(program, error);
     return info;
 }
 
@@ -186,7 +188,7 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
         const DWORD error = GetLastError();
         TerminateProcess(info.hProcess, 1);
         WaitForSingleObject(info.hProcess, 10000);
-        throw std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(error) + ")");
+        throw startError(program, error);
     }
     process_ = std::move(process);
 }
