@@ -1,4 +1,4 @@
-// The line-file toolkit and the three users that edit files in place:
+// The line-file toolkit and the code that edits files in place with it:
 // launcher.ini, settings.toml and mods\state.toml (settings files) and
 // keybinds.ini (key bindings). The input is the text of a file, hand-edited
 // or damaged; every one of those files starts out with it. What must hold:
@@ -6,7 +6,9 @@
 // nothing more, and what a save wrote loads back as what was saved.
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "launcher/settings/key_bindings.h"

@@ -104,7 +104,7 @@ std::string peImage() {
 std::vector<std::pair<std::string, std::string>> jsonSeeds() {
     const JsonValue escapes = jsonObject({
         {"text", jsonText("tab\tquote\" backslash\\ slash/ \x01 caf\xC3\xA9")},
-        {"numbers", jsonArray({jsonInteger(9007199254740993), jsonInteger(-12), jsonText("1e3")})},
+        {"numbers", jsonArray({jsonInteger(9007199254740993), jsonInteger(-12), jsonInteger(0)})},
         {"duplicate", jsonInteger(1)},
         {"duplicate", jsonInteger(2)},
         {"nested", jsonArray({jsonArray({jsonObject({{"empty", jsonArray({})}, {"none", jsonObject({})}})})})},
