@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace quellmark {
 namespace {
@@ -116,7 +117,7 @@ JsonValue parseObject(const std::string& text, size_t& position, int depth) {
         std::string key = parseString(text, position);
         expect(text, position, ':');
         JsonValue item = parseValueAt(text, position, depth);
-        value.members.emplace_back(std::move(key), std::move(item));
+        value.members.push_back({std::move(key), std::move(item)});
         skipSpace(text, position);
         if (position < text.size() && text[position] == ',') {
             ++position;

@@ -7,10 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace quellmark {
+
+// One object member: key and value. Declared ahead of JsonValue and defined
+// after it because a std::pair of the still incomplete JsonValue inside
+// JsonValue is not accepted by every compiler and standard library.
+struct JsonMember;
 
 struct JsonValue {
     enum class Kind { Null = 0, Boolean = 1, Number = 2, String = 3, Array = 4, Object = 5 };
@@ -20,7 +24,12 @@ struct JsonValue {
     double number = 0.0;
     std::string text;  // a string's bytes, or a number's source text
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
+};
+
+struct JsonMember {
+    std::string first;  // the key
+    JsonValue second;
 };
 
 // Arrays and objects may nest 512 deep; deeper input fails with

@@ -200,7 +200,7 @@ std::vector<FailureCase> failureCases() {
          })},
         {.name = "KernelCaptureDiffers", .message = text("A kernel capture differs from the tested release."),
          .prepare = editRecipe([](JsonValue& recipe) {
-             memberOf(record(recipe, 1, 1), "fields").members.emplace_back("extra", jsonText("x"));
+             memberOf(record(recipe, 1, 1), "fields").members.push_back({"extra", jsonText("x")});
          })},
         {.name = "OverlayCompilerFails", .message = text("Compiling kernel code failed (exit 2). See the build log."),
          .control = {"python.exit_code=2", "python.linger=1"}},

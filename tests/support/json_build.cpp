@@ -56,7 +56,7 @@ JsonValue jsonArray(std::vector<JsonValue> items) {
     return value;
 }
 
-JsonValue jsonObject(std::vector<std::pair<std::string, JsonValue>> members) {
+JsonValue jsonObject(std::vector<JsonMember> members) {
     JsonValue value;
     value.kind = JsonValue::Kind::Object;
     value.members = std::move(members);

@@ -15,7 +15,7 @@ namespace quellmark::testing {
 JsonValue jsonText(const std::string& text);
 JsonValue jsonInteger(int64_t value);
 JsonValue jsonArray(std::vector<JsonValue> items);
-JsonValue jsonObject(std::vector<std::pair<std::string, JsonValue>> members);
+JsonValue jsonObject(std::vector<JsonMember> members);
 
 // The first member called key, for changing it; throws when there is none.
 JsonValue& memberOf(JsonValue& object, const std::string& key);

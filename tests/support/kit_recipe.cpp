@@ -13,14 +13,14 @@ JsonValue texts(const std::vector<std::string>& values) {
 }
 
 JsonValue digests(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<std::pair<std::string, JsonValue>> members;
-    for (const auto& [name, bytes] : files) members.emplace_back(name, jsonText(sha256Hex(bytes)));
+    std::vector<JsonMember> members;
+    for (const auto& [name, bytes] : files) members.push_back({name, jsonText(sha256Hex(bytes))});
     return jsonObject(std::move(members));
 }
 
 JsonValue compileSection(const ExpectedBuild& build) {
-    std::vector<std::pair<std::string, JsonValue>> profiles;
-    for (const ProfileTemplate& profile : build.profiles) profiles.emplace_back(profile.name, texts(profile.arguments));
+    std::vector<JsonMember> profiles;
+    for (const ProfileTemplate& profile : build.profiles) profiles.push_back({profile.name, texts(profile.arguments)});
     std::vector<JsonValue> units;
     for (const CompileUnit& unit : build.units) {
         units.push_back(jsonObject({{"profile", jsonText(unit.profile)},

@@ -1,4 +1,4 @@
-#include "builder/function_list.h"
+#include "builder/function_list_scan.h"
 
 #include <gtest/gtest.h>
 
