@@ -3,13 +3,14 @@
 #include <cstdio>
 
 #include "builder/builder_state.h"
+#include "common/build_protocol.h"
 
 namespace quellmark::builder {
 
 // Standard output stays the C runtime's text-mode stream, so every line
 // reaches the launcher's pipe ending in CR LF.
 void reportProgress(int32_t percent, const std::string& text) {
-    std::printf("PROGRESS %d %s\n", static_cast<int>(percent), text.c_str());
+    std::printf("%s\n", progressLine(percent, text).c_str());
     std::fflush(stdout);
     logLine("== " + std::to_string(percent) + "% " + text);
 }
@@ -27,7 +28,7 @@ void logLine(const std::string& text) {
 }
 
 void reportError(const std::string& message) {
-    std::printf("ERROR %s\n", message.c_str());
+    std::printf("%s\n", errorLine(message).c_str());
     std::fflush(stdout);
 }
 

@@ -17,7 +17,9 @@
 #include "builder/steps/link_step.h"
 #include "builder/steps/recompile_step.h"
 #include "builder/toolchain.h"
+#include "common/build_protocol.h"
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/locations.h"
 #include "common/shared_files.h"
 #include "common/text.h"
@@ -29,9 +31,9 @@ void applyOptions(const BuilderOptions& options, const std::filesystem::path& ow
     BuilderState& state = builderState();
     state.installationRoot = options.root ? *options.root : ownFolder;
     state.kitFolder = kitFolderOf(state.installationRoot);
-    state.gameFolder = state.installationRoot / L"game";
+    state.gameFolder = gameFolderOf(state.installationRoot);
     state.workFolder = state.installationRoot / L"work";
-    state.discImagePath = options.disc ? *options.disc : state.installationRoot / L"disc" / L"Quellmark.bin";
+    state.discImagePath = options.disc ? *options.disc : discImagePath(state.installationRoot);
     state.logPath = options.log ? *options.log : buildLogPath(userDataFolder());
     state.jobCount = options.jobs;
     state.keepWork = options.keepWork;
@@ -105,7 +107,7 @@ int runBuilder(const std::vector<std::wstring>& arguments) {
         logLine("build finished in " + std::to_string(seconds.count()) + " s");
         return 0;
     } catch (const std::exception& error) {
-        logLine(std::string("ERROR ") + error.what());
+        logLine(errorLine(error.what()));
         reportError(error.what());
         return 1;
     }

@@ -12,15 +12,18 @@ install(FILES ${CMAKE_SOURCE_DIR}/cmake/release-layout.txt DESTINATION . RENAME 
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME QuellmarkVantorel)
-set(CPACK_PACKAGE_VERSION 1.0.0-rc.2)
-set(CPACK_PACKAGE_FILE_NAME QuellmarkVantorel-1.0.0-rc.2-win64)
+set(CPACK_PACKAGE_VERSION ${QUELLMARK_VERSION})
+set(QUELLMARK_PACKAGE_NAME QuellmarkVantorel-${QUELLMARK_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME ${QUELLMARK_PACKAGE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
 # The release ZIP unpacks into the layout the programs expect, and a kit
-# dropped into it builds.
-add_test(NAME release_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-release ${CMAKE_BINARY_DIR})
+# dropped into it builds. The check gets the name from our own variable:
+# include(CPack) leaves CPACK_PACKAGE_FILE_NAME naming the source package.
+add_test(NAME release_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-release ${CMAKE_BINARY_DIR}
+  ${QUELLMARK_PACKAGE_NAME})
 set_tests_properties(release_package PROPERTIES
   LABELS integration
   FIXTURES_REQUIRED wine_prefix

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/installation_layout.h"
 #include "common/shared_files.h"
 #include "launcher/build_runner.h"
 #include "launcher/game_launch.h"
@@ -53,7 +54,7 @@ void dispatchAction(const ClickZone& zone) {
         currentPage = 2;
         keyCapture.captureActive = false;
         break;
-    case OpenSaves: openUserFolder(L"saves"); break;
+    case OpenSaves: openUserFolder(savesFolderName); break;
     case OpenLogs:
         if (launcherState == DiscProblem || launcherState == BuildFailed) writeSupportReportInLogs();
         openUserFolder(logsFolderName);

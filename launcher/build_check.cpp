@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/json.h"
 #include "common/shared_files.h"
 #include "launcher/launcher_state.h"
@@ -12,7 +13,7 @@ namespace quellmark::launcher {
 
 bool isGameBuilt(const std::filesystem::path& gameFolder) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(gameFolder / L"QuellmarkVantorel.exe", error)) return false;
+    if (!std::filesystem::is_regular_file(gameExecutablePath(gameFolder), error)) return false;
     try {
         const JsonValue stamp = parseJsonDocument(readFileBytes(buildStampPath(gameFolder)));
         return asString(member(stamp, "version")) == launcherVersion;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 
 #include "common/files.h"
+#include "launcher/launcher_state.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark::launcher {
@@ -19,20 +21,23 @@ TEST(BuildCheckTest, NeedsTheGameAndAStampOfThisVersion) {
         std::optional<std::string> stamp;  // nullopt: no stamp file
         bool built;
     };
+    const std::string version = launcherVersion;
+    std::string shouted = version;
+    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const Case cases[] = {
-        {true, "{\"version\": \"1.0.0-rc.2\", \"disc_sha256\": \"ab\"}\r\n\t ", true},
-        {false, "{\"version\": \"1.0.0-rc.2\"}", false},
+        {true, "{\"version\": \"" + version + "\", \"disc_sha256\": \"ab\"}\r\n\t ", true},
+        {false, "{\"version\": \"" + version + "\"}", false},
         {true, std::nullopt, false},
         {true, "{\"version\": \"1.0.0-rc.1\"}", false},
-        {true, "{\"version\": \"1.0.0-RC.2\"}", false},
+        {true, "{\"version\": \"" + shouted + "\"}", false},
         {true, "{\"version\": 1}", false},
-        {true, "{\"name\": \"1.0.0-rc.2\"}", false},
-        {true, "[\"1.0.0-rc.2\"]", false},
-        {true, "{\"version\": \"1.0.0-rc.2\"} x", false},
+        {true, "{\"name\": \"" + version + "\"}", false},
+        {true, "[\"" + version + "\"]", false},
+        {true, "{\"version\": \"" + version + "\"} x", false},
         {true, "", false},
         // Nested far deeper than any reader's stack could follow.
         {true, std::string(200000, '['), false},
-        {true, "{\"version\": \"1.0.0-rc.2\", \"x\": " + std::string(200000, '[') + "}", false},
+        {true, "{\"version\": \"" + version + "\", \"x\": " + std::string(200000, '[') + "}", false},
     };
     for (const Case& c : cases) {
         TestFolder game;
@@ -44,7 +49,7 @@ TEST(BuildCheckTest, NeedsTheGameAndAStampOfThisVersion) {
     // A folder named like the game is not a build.
     TestFolder game;
     std::filesystem::create_directories(game / L"QuellmarkVantorel.exe");
-    writeFileAtomic(game / L"build-stamp.json", "{\"version\": \"1.0.0-rc.2\"}");
+    writeFileAtomic(game / L"build-stamp.json", "{\"version\": \"" + std::string(launcherVersion) + "\"}");
     EXPECT_FALSE(isGameBuilt(game.path()));
 }
 

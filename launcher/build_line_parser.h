@@ -1,28 +1,21 @@
 // Turns the builder's standard output into the lines the launcher shows.
-// The builder speaks a two-word protocol ("PROGRESS <percent> <text>" and
-// "ERROR <text>"); everything else it prints (tool output goes to its log)
-// is ignored here. Output arrives in arbitrary pipe-sized pieces, so the
+// The lines themselves are the builder's protocol (common/build_protocol.h);
+// everything else the builder prints (tool output goes to its log) is
+// ignored here. Output arrives in arbitrary pipe-sized pieces, so the
 // parser keeps the bytes of an unfinished line until its line feed comes.
 // Byte-level code: no <windows.h>, so it also builds natively for fuzzing.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/build_protocol.h"
+
 namespace quellmark::launcher {
 
-// percent is -1 for an error line.
-struct BuildLine {
-    int percent = 0;
-    std::string text;  // UTF-8 as the builder wrote it
-
-    bool operator==(const BuildLine&) const = default;
-};
-
-// One whole line without its line feed; nothing for a line that is neither
-// a progress nor an error line.
-std::optional<BuildLine> parseBuildLine(const std::string& line);
+// The protocol's line, also reachable from here as the parser's result.
+using quellmark::BuildLine;
+using quellmark::parseBuildLine;
 
 class BuildOutputParser {
 public:

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "common/installation_layout.h"
 #include "common/text.h"
 #include "launcher/build_check.h"
 #include "launcher/build_line_parser.h"
@@ -47,7 +48,7 @@ void startBuild() {
     builderProcess = std::make_unique<ChildProcess>();
     try {
         const std::wstring environment = buildEnvironmentBlock({}, false);
-        const std::filesystem::path builder = folders.installation / L"QuellmarkBuilder.exe";
+        const std::filesystem::path builder = builderExecutablePath(folders.installation);
         builderProcess->start({builder.wstring()}, folders.installation.wstring(), environment, true,
                               BELOW_NORMAL_PRIORITY_CLASS);
     } catch (const std::exception& error) {

@@ -59,10 +59,10 @@ TEST_F(BuildRunnerTest, EndOfBuildNeedsExitCodeZeroAndACurrentStamp) {
         const wchar_t* error;
     };
     const Case cases[] = {
-        {0, "1.0.0-rc.2", L"", Ready, L""},
+        {0, launcherVersion, L"", Ready, L""},
         {0, "1.0.0-rc.1", L"", BuildFailed, L"see the build log in the Logs folder."},
         {0, nullptr, L"Link failed", BuildFailed, L"Link failed"},
-        {1, "1.0.0-rc.2", L"", BuildFailed, L"see the build log in the Logs folder."},
+        {1, launcherVersion, L"", BuildFailed, L"see the build log in the Logs folder."},
         {1, nullptr, L"The disc image is not the tested release", BuildFailed, L"The disc image is not the tested release"},
     };
     for (const Case& c : cases) {

@@ -13,10 +13,6 @@ const DiscIdentity& supportedDisc() {
     return disc;
 }
 
-std::filesystem::path discImagePath(const std::filesystem::path& installation) {
-    return installation / L"disc" / L"Quellmark.bin";
-}
-
 bool DiscHashProgress::operator()(uint64_t done, uint64_t total) {
     const auto percent = static_cast<int32_t>(done * 100 / (total == 0 ? 1 : total));
     if (window_ != nullptr && percent != lastPercent_) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/installation_layout.h"
+
 namespace quellmark::launcher {
 
 struct DiscIdentity {
@@ -19,9 +21,6 @@ struct DiscIdentity {
 
 // The image this launcher was configured for.
 const DiscIdentity& supportedDisc();
-// installation \ "disc" \ "Quellmark.bin"
-std::filesystem::path discImagePath(const std::filesystem::path& installation);
-
 // The hash progress function of one check: posts a DiscProgress result for the
 // window (if any) whenever the whole percent changes, and stops the hash once the
 // launcher is quitting.

@@ -9,22 +9,17 @@
 #include "launcher/settings/settings_files.h"
 
 namespace quellmark::launcher {
-namespace {
 
-
-}  // namespace
-
-std::filesystem::path gameExecutable(const LauncherFolders& paths) { return paths.game / L"QuellmarkVantorel.exe"; }
+std::filesystem::path gameExecutable(const LauncherFolders& paths) { return gameExecutablePath(paths.game); }
 std::filesystem::path gameLogPath(const std::filesystem::path& userData) { return logsFolder(userData) / L"game-last.log"; }
 
-std::wstring wrapInQuotes(const std::filesystem::path& path) { return L"\"" + path.wstring() + L"\""; }
-
 std::wstring gameCommandLine(const LauncherFolders& paths, bool headless) {
-    std::wstring line = wrapInQuotes(gameExecutable(paths));
-    line += L" --no-launcher --game " + wrapInQuotes(paths.installation / L"game.toml");
-    line += L" --disc " + wrapInQuotes(paths.installation / L"disc" / L"Quellmark.cue");
-    line += L" --memcard-dir " + wrapInQuotes(paths.userData / L"saves");
-    if (headless) line += L" --headless";
+    std::wstring line;
+    for (const std::wstring& argument :
+         gameArguments(paths.installation, paths.game, savesFolder(paths.userData), headless, GamePathText::Quoted)) {
+        if (!line.empty()) line += L' ';
+        line += argument;
+    }
     return line;
 }
 
@@ -52,7 +47,7 @@ EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool head
 bool launchGame(bool headless) {
     std::wstring environment;
     try {
-        std::filesystem::create_directories(folders.userData / L"saves");
+        std::filesystem::create_directories(savesFolder(folders.userData));
         std::filesystem::create_directories(logsFolder(folders.userData));
         // The game reads its settings files only when it starts.
         saveAllSettings(settingsCatalogue, folders.game);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/child_process.h"
+#include "common/installation_layout.h"
 #include "launcher/launcher_state.h"
 #include "launcher/settings/settings_catalogue.h"
 
@@ -19,8 +20,7 @@ namespace quellmark::launcher {
 std::filesystem::path gameExecutable(const LauncherFolders& paths);
 // Where the game's output of its last start goes: user-data folder \ "logs" \ "game-last.log".
 std::filesystem::path gameLogPath(const std::filesystem::path& userData);
-// The path between double quotes, unescaped (Windows paths cannot hold quotes).
-std::wstring wrapInQuotes(const std::filesystem::path& path);
+// The game's arguments with every path quoted, joined by blanks.
 std::wstring gameCommandLine(const LauncherFolders& paths, bool headless);
 // The game's variables; a pair with an empty value keeps the variable out.
 EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool headless);

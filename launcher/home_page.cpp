@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "launcher/actions.h"
 #include "launcher/drawing.h"
 #include "launcher/widgets.h"
@@ -113,7 +114,7 @@ void paintHomePage(HDC dc) {
         {L"Settings", OpenSettings}, {L"Controls", OpenControls}, {L"Saves folder", OpenSaves}, {L"Logs folder", OpenLogs}};
     for (int i = 0; i < 4; ++i) drawButton(dc, 40 + 225 * i, 508, 205, 46, buttons[i].first, buttons[i].second, false, true);
 
-    drawText(dc, L"VERSION 1.0.0-rc.2", 40, 594, 400, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
+    drawText(dc, L"VERSION " + utf8ToWide(launcherVersion), 40, 594, 400, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
     drawText(dc, L"Unofficial fan project. No game data is included; it is built from your disc.", 380, 594, 540, 20,
              Font::FootnoteFont, palette::TextDim, TextRight);
 }

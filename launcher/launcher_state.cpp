@@ -1,5 +1,6 @@
 #include "launcher/launcher_state.h"
 
+#include "common/installation_layout.h"
 #include "common/locations.h"
 
 namespace quellmark::launcher {
@@ -25,7 +26,7 @@ HWND mainWindow = nullptr;
 LauncherFolders locateFolders() {
     LauncherFolders result;
     result.installation = executablePath().parent_path();
-    result.game = result.installation / L"game";
+    result.game = gameFolderOf(result.installation);
     return result;
 }
 

@@ -14,6 +14,7 @@
 
 #include "common/child_process.h"
 #include "common/win_handle.h"
+#include "quellmark_version.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_catalogue.h"
 #include "launcher/worker_results.h"
@@ -22,7 +23,7 @@
 namespace quellmark::launcher {
 
 // The version a build stamp must carry for the build to count as current.
-inline constexpr char launcherVersion[] = "1.0.0-rc.2";
+inline constexpr const char* launcherVersion = releaseVersion;
 
 enum LauncherState : int32_t {
     CheckingDisc = 0,

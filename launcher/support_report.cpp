@@ -6,6 +6,7 @@
 #include <exception>
 #include <system_error>
 
+#include "common/build_protocol.h"
 #include "common/files.h"
 #include "common/locations.h"
 #include "common/shared_files.h"
@@ -232,7 +233,7 @@ void logSection(Report& report, const std::string& title, const std::string& nam
     if (showError) {
         std::string error = "none";
         for (const std::string& line : log.lines) {
-            if (line.starts_with("ERROR ")) error = line;
+            if (line.starts_with(errorLinePrefix)) error = line;
         }
         report.fact("error line", error);
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "launcher/launcher_state.h"
 #include "tests/support/text_lines.h"
 
 namespace quellmark::launcher {
@@ -53,7 +54,7 @@ TEST(SupportReportTest, EachFindingIsStatedInWords) {
     };
     const Case cases[] = {
         {"healthy", [](SupportFacts&) {},
-         {"== System", "launcher version: 1.0.0-rc.2", "Windows version: 10.0 build 19045", "ANSI code page: 1252",
+         {"== System", "launcher version: " + std::string(launcherVersion), "Windows version: 10.0 build 19045", "ANSI code page: 1252",
           "system DPI: 144 (150 % scaling)", "compatibility layer: no",
           "installation folder: C:\\Games\\Quellmark Vantorel",
           "as the build tools see it: the same (every character fits ANSI code page 1252)", "folder-name check: passes",

@@ -11,6 +11,7 @@
 #include "common/child_process.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "quellmark_version.h"
 #include "tests/support/kit.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/traces.h"
@@ -158,7 +159,7 @@ TEST(LauncherFormsTest, SmokeTestNeedsAVerifiedDiscAndACurrentBuild) {
     EXPECT_EQ(runLauncher(kit, {L"--smoke-test", L"5", (folder / L"user2").wstring()}), 6u);
 
     // A build stamp that is current but a game that cannot be started.
-    writeFileAtomic(kit.root / L"game" / L"build-stamp.json", "{\"version\": \"1.0.0-rc.2\"}");
+    writeFileAtomic(kit.root / L"game" / L"build-stamp.json", "{\"version\": \"" + std::string(releaseVersion) + "\"}");
     writeFileAtomic(kit.root / L"game" / L"QuellmarkVantorel.exe", "MZ not a program");
     EXPECT_EQ(runLauncher(kit, {L"--smoke-test", L"5", (folder / L"user3").wstring()}), 4u);
 

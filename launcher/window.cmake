@@ -21,11 +21,15 @@ target_sources(quellmark_launcher_core PRIVATE
   ${QUELLMARK_WINDOW_DIR}/settings/settings_page.cpp)
 target_link_libraries(quellmark_launcher_core PUBLIC gdi32 user32 dwmapi shell32)
 
-# Icon, manifest and version block, compiled with windres.
+# Icon, manifest and version block, compiled with windres; the manifest
+# carries the version, so it is generated.
+set(QUELLMARK_MANIFEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/res)
+configure_file(${QUELLMARK_WINDOW_DIR}/res/launcher.manifest.in ${QUELLMARK_MANIFEST_DIR}/launcher.manifest @ONLY)
 target_sources(QuellmarkLauncher PRIVATE ${QUELLMARK_WINDOW_DIR}/res/launcher.rc)
-target_include_directories(QuellmarkLauncher PRIVATE ${QUELLMARK_WINDOW_DIR}/res)
+target_include_directories(QuellmarkLauncher PRIVATE ${QUELLMARK_WINDOW_DIR}/res ${QUELLMARK_MANIFEST_DIR})
 set_property(SOURCE ${QUELLMARK_WINDOW_DIR}/res/launcher.rc APPEND PROPERTY OBJECT_DEPENDS
-  ${QUELLMARK_WINDOW_DIR}/res/launcher.ico ${QUELLMARK_WINDOW_DIR}/res/launcher.manifest)
+  ${QUELLMARK_WINDOW_DIR}/res/launcher.ico ${QUELLMARK_MANIFEST_DIR}/launcher.manifest
+  ${QUELLMARK_GENERATED_DIR}/quellmark_version.h)
 
 quellmark_add_test(launcher_resources_test LABEL unit
   SOURCES ${QUELLMARK_WINDOW_DIR}/res/resources_test.cpp

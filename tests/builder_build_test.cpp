@@ -13,6 +13,7 @@
 #include "common/json.h"
 #include "common/sha256.h"
 #include "common/text.h"
+#include "quellmark_version.h"
 #include "tests/builder_run.h"
 #include "tests/support/pe_image.h"
 #include "tests/support/test_folder.h"
@@ -153,7 +154,7 @@ TEST_F(BuilderBuildTest, CompleteBuildThenRebuildKeepingTheWorkFolder) {
 
     // The stamp: the recipe's values and the time of writing.
     const std::string stamp = readFileBytes(game / "build-stamp.json");
-    const std::string head = "{\n  \"version\": \"1.0.0-rc.2\",\n  \"exe_normalized_sha256\": \"" + kit.normalizedExeSha256 +
+    const std::string head = "{\n  \"version\": \"" + std::string(releaseVersion) + "\",\n  \"exe_normalized_sha256\": \"" + kit.normalizedExeSha256 +
                              "\",\n  \"kernel_modules\": [\"kernel_00.dll\", \"kernel_01.dll\", \"kernel_02.dll\", "
                              "\"kernel_03.dll\"],\n  \"built_utc\": \"";
     ASSERT_EQ(stamp.size(), head.size() + 20 + 4) << stamp;
@@ -178,7 +179,7 @@ TEST_F(BuilderBuildTest, CompleteBuildThenRebuildKeepingTheWorkFolder) {
 
     // The log.
     const std::string log = readFileBytes(root / "build.log");
-    EXPECT_EQ(log.rfind("Quellmark Vantorel builder 1.0.0-rc.2\r\ninstallation: " + pathToUtf8(root) + "\r\n== 0% Preparing\r\n", 0), 0u)
+    EXPECT_EQ(log.rfind("Quellmark Vantorel builder " + std::string(releaseVersion) + "\r\ninstallation: " + pathToUtf8(root) + "\r\n== 0% Preparing\r\n", 0), 0u)
         << log.substr(0, 300);
     EXPECT_NE(log.find("\r\nparallel compile jobs: 3\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\n== 100% Quellmark is ready\r\n"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "builder/toolchain.h"
 #include "common/child_process.h"
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/text.h"
 
 namespace quellmark::builder {
@@ -91,7 +92,8 @@ PageMap runFirstStart(const JsonValue& kernel) {
 
     const fs::path runFolder = state.workFolder / L"kernel-run";
     fs::remove_all(runFolder);
-    fs::create_directories(runFolder / L"saves");
+    const fs::path memoryCards = runFolder / savesFolderName;
+    fs::create_directories(memoryCards);
     const fs::path capturesFile = runFolder / L"overlay_captures.json";
     const std::wstring environment = buildEnvironmentBlock(
         {{L"PATH", toolSearchPath()},
@@ -101,15 +103,8 @@ PageMap runFirstStart(const JsonValue& kernel) {
          {L"PSX_OVERLAY_CAPTURES", capturesFile.native()},
          {L"PSX_OVERLAY_AUTOCOMPILE_CMD", L"echo PSX_SHARD_RESULT ok=0 failed=0 skipped=0"}},
         true);
-    const ArgumentList arguments{(state.gameFolder / L"QuellmarkVantorel.exe").native(),
-                                 L"--no-launcher",
-                                 L"--game",
-                                 (state.installationRoot / L"game.toml").native(),
-                                 L"--disc",
-                                 (state.installationRoot / L"disc" / L"Quellmark.cue").native(),
-                                 L"--memcard-dir",
-                                 (runFolder / L"saves").native(),
-                                 L"--headless"};
+    const ArgumentList arguments =
+        gameArguments(state.installationRoot, state.gameFolder, memoryCards, true, GamePathText::Plain);
     logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
 
     // Destroying the game object ends the game's job on every failure path.

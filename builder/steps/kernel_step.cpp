@@ -12,6 +12,7 @@
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/sha256.h"
 
 namespace quellmark::builder {
@@ -63,7 +64,7 @@ void compileCaptures(const std::vector<fs::path>& captureFiles, const fs::path& 
         const ArgumentList arguments{pathText(kit / L"python" / L"python.exe"),
                                      pathText(kit / L"quorrix" / L"tools" / L"compile_overlays.py"),
                                      L"--captures", pathText(captureFile),
-                                     L"--game-toml", pathText(state.workFolder / L"game.toml"),
+                                     L"--game-toml", pathText(state.workFolder / gameConfigName),
                                      L"--recompiler", pathText(kit / L"recompiler" / L"quorrix-game.exe"),
                                      L"--runtime-include", pathText(kit / L"quorrix" / L"runtime" / L"include"),
                                      L"--project-root", pathText(state.workFolder),

@@ -12,6 +12,7 @@
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/text.h"
 
 namespace quellmark::builder {
@@ -60,7 +61,7 @@ void runLinkStep() {
     const fs::path responseFile = state.workFolder / L"link.rsp";
     writeFileAtomic(responseFile, toAnsiCodePage(buildResponseText(state.kitFolder, state.workFolder, link)));
 
-    const fs::path linked = state.workFolder / L"QuellmarkVantorel.exe";
+    const fs::path linked = gameExecutablePath(state.workFolder);
     ArgumentList arguments{(toolchainBinFolder() / L"g++.exe").native()};
     for (const JsonValue& argument : asArray(member(link, "args"))) arguments.push_back(utf8ToWide(asString(argument)));
     arguments.push_back(L"@" + responseFile.native());
@@ -72,7 +73,7 @@ void runLinkStep() {
         failBuild("The linked game differs from the tested release.");
     }
     fs::create_directories(state.gameFolder);
-    const fs::path placed = state.gameFolder / L"QuellmarkVantorel.exe";
+    const fs::path placed = gameExecutablePath(state.gameFolder);
     if (!MoveFileExW(linked.c_str(), placed.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
         failBuild("Cannot place the game in the installation folder. Close the game and try again.");

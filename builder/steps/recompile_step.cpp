@@ -5,6 +5,7 @@
 #include "builder/recipe_path.h"
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
+#include "common/installation_layout.h"
 
 namespace quellmark::builder {
 
@@ -12,7 +13,7 @@ void runRecompileStep() {
     const BuilderState& state = builderState();
     namespace fs = std::filesystem;
     reportProgress(13, "Translating the game program to C");
-    fs::copy_file(state.installationRoot / L"game.toml", state.workFolder / L"game.toml",
+    fs::copy_file(gameConfigPath(state.installationRoot), state.workFolder / gameConfigName,
                   fs::copy_options::overwrite_existing);
     const fs::path bios = state.workFolder / L"quorrix" / L"bios";
     fs::create_directories(bios);
@@ -20,7 +21,7 @@ void runRecompileStep() {
                   fs::copy_options::overwrite_existing);
 
     const ArgumentList arguments{(state.kitFolder / L"recompiler" / L"quorrix-game.exe").native(), L"--config",
-                                 L"game.toml"};
+                                 gameConfigName};
     runTool(arguments, toolchainEnvironment(), "The recompiler");
 
     reportProgress(17, "Checking the translation");

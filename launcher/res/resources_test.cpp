@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+#include "quellmark_version.h"
+
 namespace {
 
 #pragma pack(push, 2)
@@ -26,6 +29,22 @@ struct IconGroupEntry {
     WORD id;
 };
 #pragma pack(pop)
+
+// The four numbers of the file version, and the same version as people read
+// it: "X.Y.Z-rc.N" is X.Y.Z.N, a final "X.Y.Z" is X.Y.Z.0.
+constexpr WORD fileVersion[] = {QUELLMARK_FILE_VERSION};
+
+std::string fileVersionDotted() {
+    return std::to_string(fileVersion[0]) + "." + std::to_string(fileVersion[1]) + "." +
+           std::to_string(fileVersion[2]) + "." + std::to_string(fileVersion[3]);
+}
+
+TEST(VersionTest, FileVersionNumbersMatchTheVersionText) {
+    std::string text = std::to_string(fileVersion[0]) + "." + std::to_string(fileVersion[1]) + "." +
+                       std::to_string(fileVersion[2]);
+    if (fileVersion[3] != 0) text += "-rc." + std::to_string(fileVersion[3]);
+    EXPECT_EQ(text, quellmark::releaseVersion);
+}
 
 class ResourcesTest : public ::testing::Test {
 protected:
@@ -62,7 +81,8 @@ TEST_F(ResourcesTest, IconGroupOneHoldsSixSizes) {
 
 TEST_F(ResourcesTest, ManifestAsksForPerMonitorDpiAndLongPaths) {
     const std::string manifest = resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
-    for (const char* part : {"name=\"QuellmarkVantorel.Launcher\"", "version=\"1.0.0.2\"",
+    const std::string version = "version=\"" + fileVersionDotted() + "\"";
+    for (const char* part : {"name=\"QuellmarkVantorel.Launcher\"", version.c_str(),
                              "processorArchitecture=\"amd64\"", "level=\"asInvoker\"", ">PerMonitorV2<",
                              "<longPathAware", ">true</longPathAware>",
                              "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
@@ -79,16 +99,19 @@ TEST_F(ResourcesTest, VersionBlockNamesTheLauncher) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000002u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000002u);
-    const std::pair<const wchar_t*, const wchar_t*> strings[] = {
+    const DWORD high = MAKELONG(fileVersion[1], fileVersion[0]);
+    const DWORD low = MAKELONG(fileVersion[3], fileVersion[2]);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    const std::wstring version = quellmark::utf8ToWide(quellmark::releaseVersion);
+    const std::pair<const wchar_t*, std::wstring> strings[] = {
         {L"FileDescription", L"Quellmark Vantorel Launcher"},
         {L"ProductName", L"Quellmark Vantorel"},
         {L"OriginalFilename", L"QuellmarkLauncher.exe"},
-        {L"FileVersion", L"1.0.0-rc.2"},
-        {L"ProductVersion", L"1.0.0-rc.2"},
+        {L"FileVersion", version},
+        {L"ProductVersion", version},
     };
     for (const auto& [name, expected] : strings) {
         wchar_t* value = nullptr;

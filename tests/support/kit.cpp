@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/sha256.h"
 #include "common/text.h"
 #include "tests/support/cue_sheet.h"
@@ -129,7 +130,7 @@ KitInfo writeKit(const fs::path& rootArgument, const KitOptions& options) {
 
     KitInfo info;
     info.root = root;
-    info.discImage = root / "disc" / "Quellmark.bin";
+    info.discImage = discImagePath(root);
     info.recipePath = kit / "recipe.json";
     info.version = recipeVersion;
     info.programFile = demoProgramFile;
@@ -139,7 +140,7 @@ KitInfo writeKit(const fs::path& rootArgument, const KitOptions& options) {
     const WrittenDisc disc = writeDiscImage(info.discImage, program, options);
     info.discSize = disc.size;
     info.discSha256 = disc.sha256;
-    writeFile(root / "disc" / "Quellmark.cue", cueSheet("Quellmark.bin"));
+    writeFile(cueSheetPath(root), cueSheet(pathToUtf8(info.discImage.filename())));
 
     for (const auto& [name, place] : standinPlaces) {
         fs::create_directories(below(root, place).parent_path());
@@ -155,7 +156,7 @@ KitInfo writeKit(const fs::path& rootArgument, const KitOptions& options) {
     inputs.kitFiles = runtimeFiles();
     inputs.compileUnits = options.compileUnits;
 
-    writeFile(root / "game.toml", gameToml(options.compileUnits));
+    writeFile(gameConfigPath(root), gameToml(options.compileUnits));
     writeFile(below(kit, extraSeedsPath), inputs.extraSeeds);
     writeFile(kit / "quorrix" / "bios" / "OpenBIOS.toml", inputs.biosConfig);
     writeFile(kit / "quorrix" / "bios" / "SCPH1001.toml", scph1001Toml());
@@ -182,7 +183,7 @@ KitInfo writeKit(const fs::path& rootArgument, const KitOptions& options) {
     for (const auto& module : build.kernelModules) info.kernelModules.push_back(module.first);
 
     if (options.prebuilt) {
-        writeFile(root / "game" / "QuellmarkVantorel.exe", linkedExecutable(inputs.gameTemplate, build.linkManifest, 0, 0));
+        writeFile(gameExecutablePath(gameFolderOf(root)), linkedExecutable(inputs.gameTemplate, build.linkManifest, 0, 0));
         const fs::path modules = root / "game" / "cache" / fs::path(utf8ToWide(demoCacheDir));
         for (const auto& [name, bytes] : build.kernelFiles) writeFile(modules / name, bytes);
         for (const auto& [name, bytes] : build.kernelModules) writeFile(modules / name, bytes);

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "common/json.h"
+#include "quellmark_version.h"
 #include "tests/support/expected_build.h"
 
 namespace quellmark::testing {
 
-inline const std::string recipeVersion = "1.0.0-rc.2";
+inline const std::string recipeVersion = releaseVersion;
 inline const std::string extraSeedsPath = "quorrix/seeds/extra_functions.txt";
 
 struct RecipeDisc {

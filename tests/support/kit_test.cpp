@@ -10,6 +10,7 @@
 #include "common/json.h"
 #include "common/sha256.h"
 #include "common/text.h"
+#include "quellmark_version.h"
 #include "tests/support/crc32.h"
 #include "tests/support/disc_reader.h"
 #include "tests/support/function_list.h"
@@ -82,7 +83,7 @@ TEST(KitTest, RecipeDescribesTheDiscAndTheFunctionList) {
     const KitInfo kit = writeKit(folder / "q");
     const JsonValue recipe = parseJsonDocument(readFileBytes(kit.recipePath));
     const std::string image = readFileBytes(kit.discImage);
-    EXPECT_EQ(asString(at(recipe, "version")), "1.0.0-rc.2");
+    EXPECT_EQ(asString(at(recipe, "version")), releaseVersion);
     EXPECT_EQ(static_cast<uint64_t>(asInteger(at(recipe, "disc/size"))), image.size());
     EXPECT_EQ(asString(at(recipe, "disc/sha256")), sha256Hex(image));
     const std::string program = programOnDisc(image, asString(at(recipe, "exe/iso_name")));
@@ -146,7 +147,7 @@ TEST(KitTest, PrebuiltInstallationLooksLikeAFinishedBuild) {
     const fs::path game = kit.root / "game";
     EXPECT_EQ(normalizedPeSha256(readFileBytes(game / "QuellmarkVantorel.exe")), kit.normalizedExeSha256);
     EXPECT_EQ(readFileBytes(game / "build-stamp.json"),
-              "{\n  \"version\": \"1.0.0-rc.2\",\n  \"exe_normalized_sha256\": \"" + kit.normalizedExeSha256 +
+              "{\n  \"version\": \"" + std::string(releaseVersion) + "\",\n  \"exe_normalized_sha256\": \"" + kit.normalizedExeSha256 +
                   "\",\n  \"kernel_modules\": [\"kernel_00.dll\", \"kernel_01.dll\", \"kernel_02.dll\", "
                   "\"kernel_03.dll\"],\n  \"built_utc\": \"2024-05-01T12:00:00Z\"\n}\n");
     for (const std::string& module : kit.kernelModules) {
