@@ -194,15 +194,21 @@ TEST(ChildProcessTest, MissingProgramReportsErrorTwo) {
     EXPECT_EQ(child.process(), nullptr);
 }
 
-TEST(ChildProcessTest, TerminateEndsTheWholeTree) {
-    ChildProcess child;
+// Starts the helper so that it starts a grandchild and both sleep a minute;
+// returns the grandchild's id once the helper has reported it (0 if never).
+DWORD startTreeOfTwo(ChildProcess& child) {
     child.start({helper, L"grandchild", L"60000", L"sleep", L"60000"}, L"", L"", true, 0);
     std::string output;
     while (output.find('\n') == std::string::npos && WaitForSingleObject(child.process(), 20) == WAIT_TIMEOUT) {
         output += child.readAvailable();
     }
-    const DWORD pid = grandchildPid(output);
-    ASSERT_NE(pid, 0u) << output;
+    return grandchildPid(output);
+}
+
+TEST(ChildProcessTest, TerminateEndsTheWholeTree) {
+    ChildProcess child;
+    const DWORD pid = startTreeOfTwo(child);
+    ASSERT_NE(pid, 0u);
     EXPECT_TRUE(processIsRunning(pid));
     child.terminate();
     EXPECT_EQ(WaitForSingleObject(child.process(), 0), WAIT_OBJECT_0);
@@ -227,13 +233,8 @@ TEST(ChildProcessTest, ClosingTheHandlesAloneEndsChildAndGrandchild) {
     // What happens when we die: our handles close, nothing is terminated. A
     // child that held a handle to its own job would keep the whole tree alive.
     ChildProcess child;
-    child.start({helper, L"grandchild", L"60000", L"sleep", L"60000"}, L"", L"", true, 0);
-    std::string output;
-    while (output.find('\n') == std::string::npos && WaitForSingleObject(child.process(), 20) == WAIT_TIMEOUT) {
-        output += child.readAvailable();
-    }
-    const DWORD grandchild = grandchildPid(output);
-    ASSERT_NE(grandchild, 0u) << output;
+    const DWORD grandchild = startTreeOfTwo(child);
+    ASSERT_NE(grandchild, 0u);
     const DWORD pid = GetProcessId(child.process());
     child.closeHandles();
     EXPECT_FALSE(processIsRunning(pid, 5000));
