@@ -24,4 +24,18 @@ std::string wideToUtf8(const std::wstring& text) {
 
 std::string pathToUtf8(const std::filesystem::path& path) { return wideToUtf8(path.native()); }
 
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        begin = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace quellmark

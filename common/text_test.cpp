@@ -18,5 +18,13 @@ TEST(TextTest, InvalidUtf8BecomesReplacementCharacter) {
     EXPECT_EQ(utf8ToWide("a\xFF" "b"), std::wstring(L"a\xFFFD" L"b"));
 }
 
+TEST(TextTest, SplitsLinesAtLfAndCrLf) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(splitLines(""), Lines{});
+    EXPECT_EQ(splitLines("a\r\nb\n"), (Lines{"a", "b"}));
+    EXPECT_EQ(splitLines("a\n\nb"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(splitLines("a\rb\r"), (Lines{"a\rb"}));  // only the CR before a line end goes
+}
+
 }  // namespace
 }  // namespace quellmark

@@ -106,15 +106,7 @@ LogTail readLogTail(const fs::path& path) {
         std::string bytes = readFilePart(path, start, size - start);
         // Reading from the middle of the file starts inside a line.
         if (start > 0) bytes.erase(0, std::min(bytes.size(), bytes.find('\n') + 1));
-        size_t begin = 0;
-        while (begin < bytes.size()) {
-            size_t end = bytes.find('\n', begin);
-            if (end == std::string::npos) end = bytes.size();
-            std::string line = bytes.substr(begin, end - begin);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            tail.lines.push_back(std::move(line));
-            begin = end + 1;
-        }
+        tail.lines = splitLines(bytes);
         tail.cut = start > 0 || tail.lines.size() > logTailLines;
         if (tail.lines.size() > logTailLines) tail.lines.erase(tail.lines.begin(), tail.lines.end() - logTailLines);
     } catch (const std::exception& failure) {

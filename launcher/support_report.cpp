@@ -81,15 +81,7 @@ public:
     void fact(const std::string& name, const std::string& value) { line(name + ": " + value); }
     // Lines of a file or log, each indented.
     void quote(const std::string& text) {
-        size_t begin = 0;
-        while (begin < text.size()) {
-            size_t end = text.find('\n', begin);
-            if (end == std::string::npos) end = text.size();
-            std::string one = text.substr(begin, end - begin);
-            if (!one.empty() && one.back() == '\r') one.pop_back();
-            line(quoteIndent + one);
-            begin = end + 1;
-        }
+        for (const std::string& one : splitLines(text)) line(quoteIndent + one);
     }
     const std::string& text() const { return text_; }
 
