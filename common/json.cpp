@@ -194,10 +194,15 @@ JsonValue parseJsonDocument(const std::string& text) {
     return value;
 }
 
-const JsonValue& member(const JsonValue& object, const std::string& key) {
+const JsonValue* findMember(const JsonValue& object, const std::string& key) {
     for (const auto& [name, value] : object.members) {
-        if (name == key) return value;
+        if (name == key) return &value;
     }
+    return nullptr;
+}
+
+const JsonValue& member(const JsonValue& object, const std::string& key) {
+    if (const JsonValue* found = findMember(object, key)) return *found;
     throw std::runtime_error("Missing field: " + key);
 }
 

@@ -37,6 +37,9 @@ struct JsonMember {
 JsonValue parseJsonValue(const std::string& text, size_t& position);
 JsonValue parseJsonDocument(const std::string& text);
 
+// The first member with this key, or nothing (also when object is no object).
+const JsonValue* findMember(const JsonValue& object, const std::string& key);
+// The same, failing with "Missing field: <key>" when there is none.
 const JsonValue& member(const JsonValue& object, const std::string& key);
 const std::string& asString(const JsonValue& value);
 // The items of an array; any other kind fails with "Expected an array".

@@ -78,6 +78,9 @@ TEST(JsonTest, Accessors) {
     EXPECT_EQ(asInteger(member(value, "e")), 1);
     EXPECT_EQ(asString(member(value, "s")), "x");
     EXPECT_EQ(errorMessage([&] { member(value, "missing"); }), "Missing field: missing");
+    EXPECT_EQ(findMember(value, "s"), &member(value, "s"));
+    EXPECT_EQ(findMember(value, "missing"), nullptr);
+    EXPECT_EQ(findMember(member(value, "s"), "x"), nullptr);
     EXPECT_EQ(errorMessage([&] { member(member(value, "s"), "x"); }), "Missing field: x");
     EXPECT_EQ(errorMessage([&] { asString(member(value, "f")); }), "Expected a string");
     EXPECT_EQ(errorMessage([&] { asInteger(member(value, "s")); }), "Expected a number");

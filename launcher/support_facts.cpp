@@ -141,15 +141,6 @@ FileCheck checkFile(const fs::path& path, const std::string& expected) {
     }
 }
 
-// The member of an object with this key, or nothing (also when value is no object).
-const JsonValue* findMember(const JsonValue& value, const std::string& key) {
-    if (value.kind != JsonValue::Kind::Object) return nullptr;
-    for (const auto& [name, item] : value.members) {
-        if (name == key) return &item;
-    }
-    return nullptr;
-}
-
 // Checks each (name, digest) member of a recipe object against the file of that name below folder.
 std::vector<CheckedFile> checkListedFiles(const JsonValue& listing, const fs::path& folder, const std::string& prefix) {
     std::vector<CheckedFile> files;
