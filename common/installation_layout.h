@@ -32,6 +32,9 @@ inline std::filesystem::path builderExecutablePath(const std::filesystem::path& 
 inline std::filesystem::path gameExecutablePath(const std::filesystem::path& gameFolder) {
     return gameFolder / gameExecutableName;
 }
+// Where a build leaves the kernel code the game loads at start: one folder
+// below it per recipe "cache_dir".
+inline std::filesystem::path kernelCacheRoot(const std::filesystem::path& gameFolder) { return gameFolder / L"cache"; }
 inline std::filesystem::path savesFolder(const std::filesystem::path& userData) { return userData / savesFolderName; }
 
 // The path between double quotes, unescaped (Windows paths cannot hold quotes).

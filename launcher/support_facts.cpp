@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/json.h"
 #include "common/sha256.h"
 #include "common/shared_files.h"
@@ -190,7 +191,7 @@ BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& rec
     try {
         if (const JsonValue* kernel = findMember(recipe, "kernel")) {
             const std::string cacheDir = asString(member(*kernel, "cache_dir"));
-            game.kernelFiles = checkListedFiles(member(*kernel, "files"), paths.game / L"cache" / utf8ToWide(cacheDir),
+            game.kernelFiles = checkListedFiles(member(*kernel, "files"), kernelCacheRoot(paths.game) / utf8ToWide(cacheDir),
                                                 "cache/" + cacheDir + "/");
         }
     } catch (const std::exception&) {

@@ -117,7 +117,7 @@ void runKernelStep() {
     const BuilderState& state = builderState();
     const JsonValue& kernel = member(state.recipe, "kernel");
     reportProgress(76, "Starting the game once to prepare it");
-    const fs::path cacheRoot = state.gameFolder / L"cache";
+    const fs::path cacheRoot = kernelCacheRoot(state.gameFolder);
     const fs::path moduleFolder = cacheRoot / recipeRelativePath(asString(member(kernel, "cache_dir")));
     fs::remove_all(cacheRoot);
     const PageMap pages = runFirstStart(kernel);
