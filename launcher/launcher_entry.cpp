@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <exception>
+#include <memory>
 
 #include "launcher/disc_check.h"
 #include "launcher/interactive.h"
@@ -35,6 +36,18 @@ int runForm(Launcher& launcher, const std::vector<std::wstring>& arguments) {
     return ExitUnrecognised;
 }
 
+int runWithFolders(Launcher& launcher, const std::vector<std::wstring>& arguments) {
+    try {
+        launcher.model.folders = locateFolders();
+        buildSettingsCatalogue(launcher.model.settings);
+        return runForm(launcher, arguments);
+    } catch (const std::exception&) {
+        launcher.model.quitting.exchange(true);
+        if (launcher.model.discCheckThread.joinable()) launcher.model.discCheckThread.join();
+        return ExitFailure;
+    }
+}
+
 }  // namespace
 
 std::vector<std::wstring> commandLineArguments() {
@@ -48,16 +61,13 @@ std::vector<std::wstring> commandLineArguments() {
 }
 
 int runLauncher(const std::vector<std::wstring>& arguments) {
-    Launcher launcher;
-    try {
-        launcher.model.folders = locateFolders();
-        buildSettingsCatalogue(launcher.model.settings);
-        return runForm(launcher, arguments);
-    } catch (const std::exception&) {
-        launcher.model.quitting.exchange(true);
-        if (launcher.model.discCheckThread.joinable()) launcher.model.discCheckThread.join();
-        return ExitFailure;
-    }
+    auto launcher = std::make_unique<Launcher>();
+    const int exitCode = runWithFolders(*launcher, arguments);
+    // A build thread given up on at shutdown may still look at the results
+    // queue and the quitting flag until the process ends, moments from now:
+    // the object stays for it.
+    if (launcher->model.buildThread.abandoned()) static_cast<void>(launcher.release());
+    return exitCode;
 }
 
 }  // namespace quellmark::launcher
