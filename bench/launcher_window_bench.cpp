@@ -12,15 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/click_zones.h"
 #include "launcher/drawing.h"
 #include "launcher/gdi_objects.h"
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 #include "launcher/paint_window.h"
-#include "launcher/settings/controls_page.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_files.h"
-#include "launcher/settings/settings_page.h"
 
 namespace {
 
@@ -31,11 +28,11 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Milliseconds per paint of the current page into a 1440 x 960 bitmap.
-double paintTime(int paints) {
-    paintCanvasPixels(144);  // first use creates the glyph caches
+// Milliseconds per paint of the view's page into a 1440 x 960 bitmap.
+double paintTime(Launcher& launcher, int paints) {
+    paintCanvasPixels(launcher, 144);  // first use creates the glyph caches
     const auto start = Clock::now();
-    for (int i = 0; i < paints; ++i) paintCanvasPixels(144);
+    for (int i = 0; i < paints; ++i) paintCanvasPixels(launcher, 144);
     return millisecondsSince(start) / paints;
 }
 
@@ -43,10 +40,7 @@ double paintTime(int paints) {
 double bareFillTime(int paints) {
     const auto start = Clock::now();
     for (int i = 0; i < paints; ++i) {
-        const int page = currentPage;
-        currentPage = -1;  // paintWindow leaves the bare background for an unknown page
-        paintCanvasPixels(144);
-        currentPage = page;
+        paintCanvasPixels(144, [](HDC dc) { fillRect(dc, 0, 0, CanvasWidth, CanvasHeight, palette::Background); });
     }
     return millisecondsSince(start) / paints;
 }
@@ -91,26 +85,28 @@ int wmain(int argc, wchar_t** argv) {
     const int paints = argc > 2 ? std::stoi(argv[2]) : 50;
     const int starts = argc > 3 ? std::stoi(argv[3]) : 5;
 
-    folders = LauncherFolders{installation, installation / L"game", installation / L"user"};
-    buildSettingsCatalogue(settingsCatalogue);
-    loadLauncherSettings(settingsCatalogue, folders.game);
-    loadKeyBindings(keyBindings, folders.game);
+    Launcher launcher;
+    LauncherModel& model = launcher.model;
+    model.folders = LauncherFolders{installation, installation / L"game", installation / L"user"};
+    buildSettingsCatalogue(model.settings);
+    loadLauncherSettings(model.settings, model.folders.game);
+    loadKeyBindings(model.bindings, model.folders.game);
     if (!createFonts()) return 1;
-    launcherState = Ready;
-    currentDpi = 144;
+    model.state = Ready;
+    launcher.view.dpi = 144;
 
     const double bare = bareFillTime(paints);
     std::printf("fresh 1440 x 960 bitmap with only the background: %.2f ms\n", bare);
     const struct {
         const char* name;
-        int page;
-    } pages[] = {{"home", 0}, {"settings", 1}, {"controls", 2}};
+        Page page;
+    } pages[] = {{"home", Page::Home}, {"settings", Page::Settings}, {"controls", Page::Controls}};
     for (const auto& page : pages) {
-        currentPage = page.page;
-        currentSection = 1;
-        const double ms = paintTime(paints);
+        launcher.view.page = page.page;
+        launcher.view.currentSection = 1;
+        const double ms = paintTime(launcher, paints);
         std::printf("paint %-8s at 144 DPI: %.2f ms per paint (%.2fx the bare bitmap, %zu zones)\n", page.name, ms,
-                    ms / bare, clickZones().size());
+                    ms / bare, launcher.view.zones.all().size());
     }
 
     double best = -1;

@@ -7,7 +7,7 @@
 #include "common/installation_layout.h"
 #include "common/json.h"
 #include "common/shared_files.h"
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 
 namespace quellmark::launcher {
 

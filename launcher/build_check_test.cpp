@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/files.h"
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark::launcher {

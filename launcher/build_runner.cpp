@@ -7,12 +7,11 @@
 #include "common/text.h"
 #include "launcher/build_check.h"
 #include "launcher/build_line_parser.h"
-#include "launcher/launcher_state.h"
 
 namespace quellmark::launcher {
 namespace {
 
-void postLines(HWND window, BuildOutputParser& parser, const std::string& chunk) {
+void postLines(HWND window, WorkerResults& workerResults, BuildOutputParser& parser, const std::string& chunk) {
     for (const BuildLine& line : parser.feed(chunk)) {
         workerResults.post(window, {WorkerResult::Kind::BuildLine, line.percent, utf8ToWide(line.text)});
     }
@@ -22,71 +21,72 @@ void postLines(HWND window, BuildOutputParser& parser, const std::string& chunk)
 // ends or the launcher quits, then reports the exit code. It only reads the
 // process and pipe handles; the window thread keeps the builder alive until
 // this thread has been joined (or, at shutdown, given up on).
-void watchBuilder(HWND window, HANDLE process, HANDLE output) {
+void watchBuilder(HWND window, HANDLE process, HANDLE output, WorkerResults& workerResults,
+                  const std::atomic<bool>& quitting) {
     BuildOutputParser parser;
     while (process != nullptr && WaitForSingleObject(process, 0) == WAIT_TIMEOUT && !quitting.load()) {
-        postLines(window, parser, readPipeAvailable(output));
+        postLines(window, workerResults, parser, readPipeAvailable(output));
         WaitForSingleObject(process, 100);
     }
-    postLines(window, parser, readPipeAvailable(output));
+    postLines(window, workerResults, parser, readPipeAvailable(output));
     workerResults.post(window, {WorkerResult::Kind::BuildFinished, static_cast<int32_t>(processExitCode(process)), {}});
 }
 
 }  // namespace
 
-void startBuild() {
-    if (launcherState == Building || launcherState == GameRunning) return;
-    buildThread.join();
-    launcherState = Building;
-    progressPercent = 0;
-    buildStatusText = L"Preparing";
-    buildErrorText.clear();
-    currentPage = 0;
-    invalidateWindow();
+bool startBuild(LauncherModel& model) {
+    if (model.state == Building || model.state == GameRunning) return false;
+    model.buildThread.join();
+    model.state = Building;
+    model.progressPercent = 0;
+    model.buildStatusText = L"Preparing";
+    model.buildErrorText.clear();
+    repaint(model);
 
-    releaseBuilder();
-    builderProcess = std::make_unique<ChildProcess>();
+    releaseBuilder(model);
+    model.builderProcess = std::make_unique<ChildProcess>();
     try {
         const std::wstring environment = buildEnvironmentBlock({}, false);
-        const std::filesystem::path builder = builderExecutablePath(folders.installation);
-        builderProcess->start({builder.wstring()}, folders.installation.wstring(), environment, true,
-                              BELOW_NORMAL_PRIORITY_CLASS);
+        const std::filesystem::path builder = builderExecutablePath(model.folders.installation);
+        model.builderProcess->start({builder.wstring()}, model.folders.installation.wstring(), environment, true,
+                                    BELOW_NORMAL_PRIORITY_CLASS);
     } catch (const std::exception& error) {
-        releaseBuilder();
-        launcherState = BuildFailed;
-        buildErrorText = utf8ToWide(error.what());
-        invalidateWindow();
-        return;
+        releaseBuilder(model);
+        model.state = BuildFailed;
+        model.buildErrorText = utf8ToWide(error.what());
+        repaint(model);
+        return true;
     }
-    buildThread.start([window = mainWindow, process = builderProcess->process(), output = builderProcess->output()] {
-        watchBuilder(window, process, output);
-    });
+    model.buildThread.start([window = model.window, process = model.builderProcess->process(),
+                             output = model.builderProcess->output(), &results = model.workerResults,
+                             &quitting = model.quitting] { watchBuilder(window, process, output, results, quitting); });
+    return true;
 }
 
-void applyBuildLine(int32_t percent, const std::wstring& text) {
+void applyBuildLine(LauncherModel& model, int32_t percent, const std::wstring& text) {
     if (percent < 0) {
-        buildErrorText = text;
+        model.buildErrorText = text;
     } else {
-        progressPercent = percent;
-        buildStatusText = text;
+        model.progressPercent = percent;
+        model.buildStatusText = text;
     }
 }
 
-void finishBuild(DWORD exitCode) {
-    buildThread.join();
-    releaseBuilder();
-    if (exitCode == 0 && isGameBuilt(folders.game)) {
-        launcherState = Ready;
-        progressPercent = 100;
+void finishBuild(LauncherModel& model, DWORD exitCode) {
+    model.buildThread.join();
+    releaseBuilder(model);
+    if (exitCode == 0 && isGameBuilt(model.folders.game)) {
+        model.state = Ready;
+        model.progressPercent = 100;
     } else {
-        launcherState = BuildFailed;
-        if (buildErrorText.empty()) buildErrorText = L"see the build log in the Logs folder.";
+        model.state = BuildFailed;
+        if (model.buildErrorText.empty()) model.buildErrorText = L"see the build log in the Logs folder.";
     }
-    invalidateWindow();
+    repaint(model);
 }
 
-void releaseBuilder() {
-    std::unique_ptr<ChildProcess> builder = std::move(builderProcess);
+void releaseBuilder(LauncherModel& model) {
+    std::unique_ptr<ChildProcess> builder = std::move(model.builderProcess);
     if (!builder) return;
     builder->terminate();
     builder->closeHandles();

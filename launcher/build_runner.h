@@ -9,18 +9,21 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/launcher.h"
+
 namespace quellmark::launcher {
 
 // Starts a build unless one runs or the game runs; moves to Building (or
-// BuildFailed when the builder cannot be started) and shows the home page.
-void startBuild();
+// BuildFailed when the builder cannot be started). Returns false when it
+// did nothing.
+bool startBuild(LauncherModel& model);
 // A BuildLine result on the window thread: a percent with the step's name, or
 // -1 with the builder's error.
-void applyBuildLine(int32_t percent, const std::wstring& text);
+void applyBuildLine(LauncherModel& model, int32_t percent, const std::wstring& text);
 // The BuildFinished result on the window thread.
-void finishBuild(DWORD exitCode);
+void finishBuild(LauncherModel& model, DWORD exitCode);
 // Ends the builder's job (the builder and everything it started), waits for
 // it and closes its handles; nothing when no builder is held.
-void releaseBuilder();
+void releaseBuilder(LauncherModel& model);
 
 }  // namespace quellmark::launcher

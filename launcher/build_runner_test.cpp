@@ -9,45 +9,46 @@ namespace {
 class BuildRunnerTest : public PageTest {
 protected:
     void placeBuild(const std::string& version) {
-        writeFileAtomic(folders.game / L"QuellmarkVantorel.exe", "MZ");
-        writeFileAtomic(folders.game / L"build-stamp.json", "{\"version\": \"" + version + "\"}\n");
+        writeFileAtomic(model.folders.game / L"QuellmarkVantorel.exe", "MZ");
+        writeFileAtomic(model.folders.game / L"build-stamp.json", "{\"version\": \"" + version + "\"}\n");
     }
     void line(int percent, const wchar_t* text) {
-        applyBuildLine(percent, text);
+        applyBuildLine(model, percent, text);
     }
 };
 
 TEST_F(BuildRunnerTest, MissingBuilderFailsAtOnceWithTheStartError) {
-    launcherState = BuildFailed;
-    buildErrorText = L"old error";
-    currentPage = 1;
-    startBuild();
-    EXPECT_EQ(launcherState, BuildFailed);
-    EXPECT_EQ(currentPage, 0);
-    EXPECT_EQ(buildErrorText, L"Cannot start " + (folders.installation / L"QuellmarkBuilder.exe").wstring() + L" (error 2)");
-    EXPECT_FALSE(builderProcess);
-    EXPECT_FALSE(buildThread.joinable());
+    model.state = BuildFailed;
+    model.buildErrorText = L"old error";
+    view.page = Page::Settings;
+    buildGame(launcher);
+    EXPECT_EQ(model.state, BuildFailed);
+    EXPECT_EQ(view.page, Page::Home);
+    const std::filesystem::path builder = model.folders.installation / L"QuellmarkBuilder.exe";
+    EXPECT_EQ(model.buildErrorText, L"Cannot start " + builder.wstring() + L" (error 2)");
+    EXPECT_FALSE(model.builderProcess);
+    EXPECT_FALSE(model.buildThread.joinable());
 }
 
 TEST_F(BuildRunnerTest, NoBuildWhileBuildingOrPlaying) {
     for (const LauncherState state : {Building, GameRunning}) {
-        launcherState = state;
-        buildErrorText = L"kept";
-        startBuild();
-        EXPECT_EQ(launcherState, state);
-        EXPECT_EQ(buildErrorText, L"kept");
+        model.state = state;
+        model.buildErrorText = L"kept";
+        EXPECT_FALSE(startBuild(model));
+        EXPECT_EQ(model.state, state);
+        EXPECT_EQ(model.buildErrorText, L"kept");
     }
 }
 
 TEST_F(BuildRunnerTest, LinesUpdateStatusAndError) {
-    launcherState = Building;
+    model.state = Building;
     line(42, L"Compiling");
-    EXPECT_EQ(progressPercent, 42);
-    EXPECT_EQ(buildStatusText, L"Compiling");
+    EXPECT_EQ(model.progressPercent, 42);
+    EXPECT_EQ(model.buildStatusText, L"Compiling");
     line(-1, L"first");
     line(-1, L"second");
-    EXPECT_EQ(buildErrorText, L"second");
-    EXPECT_EQ(progressPercent, 42);
+    EXPECT_EQ(model.buildErrorText, L"second");
+    EXPECT_EQ(model.progressPercent, 42);
 }
 
 TEST_F(BuildRunnerTest, EndOfBuildNeedsExitCodeZeroAndACurrentStamp) {
@@ -66,16 +67,16 @@ TEST_F(BuildRunnerTest, EndOfBuildNeedsExitCodeZeroAndACurrentStamp) {
         {1, nullptr, L"The disc image is not the tested release", BuildFailed, L"The disc image is not the tested release"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove_all(folders.game);
-        std::filesystem::create_directories(folders.game);
+        std::filesystem::remove_all(model.folders.game);
+        std::filesystem::create_directories(model.folders.game);
         if (c.stamp) placeBuild(c.stamp);
-        launcherState = Building;
-        progressPercent = 97;
-        buildErrorText = c.errorLine;
-        finishBuild(c.exitCode);
-        EXPECT_EQ(launcherState, c.state) << c.exitCode << " " << (c.stamp ? c.stamp : "none");
-        EXPECT_EQ(buildErrorText, c.error);
-        EXPECT_EQ(progressPercent, c.state == Ready ? 100 : 97);
+        model.state = Building;
+        model.progressPercent = 97;
+        model.buildErrorText = c.errorLine;
+        finishBuild(model, c.exitCode);
+        EXPECT_EQ(model.state, c.state) << c.exitCode << " " << (c.stamp ? c.stamp : "none");
+        EXPECT_EQ(model.buildErrorText, c.error);
+        EXPECT_EQ(model.progressPercent, c.state == Ready ? 100 : 97);
     }
 }
 

@@ -30,20 +30,17 @@ struct ZoneKey {
     bool operator==(const ZoneKey&) const = default;
 };
 
-// Pointer state of the window thread.
-inline ZoneKey hoverZone;
-inline int32_t pressedAction = -1;
-// The DPI that maps the canvas to the window.
-inline int32_t currentDpi = 96;
+class ClickZones {
+public:
+    void clear() { zones_.clear(); }
+    void add(const ClickZone& zone) { zones_.push_back(zone); }
+    const std::vector<ClickZone>& all() const { return zones_; }
 
-void clearZones();
-void addZone(const ClickZone& zone);
-const std::vector<ClickZone>& clickZones();
+    // The zone under a point given in client pixels of a window at dpi; later zones win.
+    std::optional<ClickZone> hitTest(int x, int y, int dpi) const;
 
-// The zone under a point given in client pixels; later zones win.
-std::optional<ClickZone> hitTest(int x, int y);
-
-// Whether the pointer is over the zone (action, index, slot).
-bool isHovered(int32_t action, int32_t index = 0, int32_t slot = 0);
+private:
+    std::vector<ClickZone> zones_;
+};
 
 }  // namespace quellmark::launcher

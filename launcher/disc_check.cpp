@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "common/sha256.h"
-#include "launcher/launcher_state.h"
 
 namespace quellmark::launcher {
 
@@ -16,13 +15,14 @@ const DiscIdentity& supportedDisc() {
 bool DiscHashProgress::operator()(uint64_t done, uint64_t total) {
     const auto percent = static_cast<int32_t>(done * 100 / (total == 0 ? 1 : total));
     if (window_ != nullptr && percent != lastPercent_) {
-        workerResults.post(window_, {WorkerResult::Kind::DiscProgress, percent, {}});
+        results_->post(window_, {WorkerResult::Kind::DiscProgress, percent, {}});
     }
     lastPercent_ = percent;
-    return !quitting.load();
+    return quitting_ == nullptr || !quitting_->load();
 }
 
-DiscInspection inspectDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected) {
+DiscInspection inspectDiscImage(const std::filesystem::path& path, const DiscIdentity& expected,
+                                DiscHashProgress progress) {
     DiscInspection found;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return found;
@@ -38,7 +38,7 @@ DiscInspection inspectDiscImage(const std::filesystem::path& path, HWND window, 
         return found;
     }
     try {
-        found.sha256 = sha256File(path, DiscHashProgress(window));
+        found.sha256 = sha256File(path, progress);
     } catch (const std::exception& failure) {
         found.finding = DiscFinding::Unreadable;
         found.problem = failure.what();
@@ -49,16 +49,18 @@ DiscInspection inspectDiscImage(const std::filesystem::path& path, HWND window, 
     return found;
 }
 
-bool verifyDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected) {
-    return inspectDiscImage(path, window, expected).finding == DiscFinding::Supported;
+bool verifyDiscImage(const std::filesystem::path& path, const DiscIdentity& expected, DiscHashProgress progress) {
+    return inspectDiscImage(path, expected, progress).finding == DiscFinding::Supported;
 }
 
-bool verifyDisc(const std::filesystem::path& path, HWND window) { return verifyDiscImage(path, window, supportedDisc()); }
+bool verifyDisc(const std::filesystem::path& path, DiscHashProgress progress) {
+    return verifyDiscImage(path, supportedDisc(), progress);
+}
 
-void runDiscCheck() {
-    HWND window = mainWindow;
-    const bool verified = verifyDisc(discImagePath(folders.installation), window);
-    if (!quitting.load()) workerResults.post(window, {WorkerResult::Kind::DiscChecked, verified ? 1 : 0, {}});
+void runDiscCheck(HWND window, const std::filesystem::path& installation, WorkerResults& results,
+                  const std::atomic<bool>& quitting) {
+    const bool verified = verifyDisc(discImagePath(installation), DiscHashProgress(window, results, quitting));
+    if (!quitting.load()) results.post(window, {WorkerResult::Kind::DiscChecked, verified ? 1 : 0, {}});
 }
 
 }  // namespace quellmark::launcher

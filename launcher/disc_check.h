@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "common/installation_layout.h"
+#include "launcher/worker_results.h"
 
 namespace quellmark::launcher {
 
@@ -21,16 +23,21 @@ struct DiscIdentity {
 
 // The image this launcher was configured for.
 const DiscIdentity& supportedDisc();
-// The hash progress function of one check: posts a DiscProgress result for the
-// window (if any) whenever the whole percent changes, and stops the hash once the
-// launcher is quitting.
+// The hash progress function of one check: posts a DiscProgress result into
+// the launcher's queue for the window (if any) whenever the whole percent
+// changes, and stops the hash once the launcher is quitting.
 class DiscHashProgress {
 public:
-    explicit DiscHashProgress(HWND window) : window_(window) {}
+    // Tells nobody and never stops: a check without a running window.
+    DiscHashProgress() = default;
+    DiscHashProgress(HWND window, WorkerResults& results, const std::atomic<bool>& quitting)
+        : window_(window), results_(&results), quitting_(&quitting) {}
     bool operator()(uint64_t done, uint64_t total);
 
 private:
-    HWND window_;
+    HWND window_ = nullptr;
+    WorkerResults* results_ = nullptr;
+    const std::atomic<bool>* quitting_ = nullptr;
     int32_t lastPercent_ = -1;
 };
 
@@ -47,13 +54,15 @@ struct DiscInspection {
 
 // The check itself, for callers that need to say why an image was refused;
 // like verifyDiscImage it never throws.
-DiscInspection inspectDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected);
+DiscInspection inspectDiscImage(const std::filesystem::path& path, const DiscIdentity& expected,
+                                DiscHashProgress progress = {});
 // True when the file is the expected image; every failure is false, nothing is thrown.
-bool verifyDiscImage(const std::filesystem::path& path, HWND window, const DiscIdentity& expected);
-bool verifyDisc(const std::filesystem::path& path, HWND window);
+bool verifyDiscImage(const std::filesystem::path& path, const DiscIdentity& expected, DiscHashProgress progress = {});
+bool verifyDisc(const std::filesystem::path& path, DiscHashProgress progress = {});
 
-// Body of discCheckThread: checks the installed image and posts a DiscChecked
-// result for mainWindow unless the launcher is quitting.
-void runDiscCheck();
+// Body of the disc check thread: checks the installation's image and posts a
+// DiscChecked result for the window unless the launcher is quitting.
+void runDiscCheck(HWND window, const std::filesystem::path& installation, WorkerResults& results,
+                  const std::atomic<bool>& quitting);
 
 }  // namespace quellmark::launcher

@@ -44,14 +44,15 @@ EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool head
     };
 }
 
-bool launchGame(bool headless) {
+bool launchGame(LauncherModel& model, bool headless) {
+    const LauncherFolders& folders = model.folders;
     std::wstring environment;
     try {
         std::filesystem::create_directories(savesFolder(folders.userData));
         std::filesystem::create_directories(logsFolder(folders.userData));
         // The game reads its settings files only when it starts.
-        saveAllSettings(settingsCatalogue, folders.game);
-        environment = buildEnvironmentBlock(gameEnvironment(settingsCatalogue, headless), true);
+        saveAllSettings(model.settings, folders.game);
+        environment = buildEnvironmentBlock(gameEnvironment(model.settings, headless), true);
     } catch (const std::exception&) {
         return false;
     }
@@ -71,24 +72,24 @@ bool launchGame(bool headless) {
         return false;
     }
     CloseHandle(info.hThread);
-    gameProcess.reset(info.hProcess);
+    model.gameProcess.reset(info.hProcess);
     return true;
 }
 
-void watchGameExit() {
-    if (!gameProcess || WaitForSingleObject(gameProcess.get(), 0) == WAIT_TIMEOUT) return;
+void watchGameExit(LauncherModel& model) {
+    if (!model.gameProcess || WaitForSingleObject(model.gameProcess.get(), 0) == WAIT_TIMEOUT) return;
     DWORD exitCode = 0;
-    if (!GetExitCodeProcess(gameProcess.get(), &exitCode)) exitCode = 0;
-    gameProcess.reset();
+    if (!GetExitCodeProcess(model.gameProcess.get(), &exitCode)) exitCode = 0;
+    model.gameProcess.reset();
 
-    launcherState = isGameBuilt(folders.game) ? Ready : NeedsBuild;
-    invalidateWindow();
+    model.state = isGameBuilt(model.folders.game) ? Ready : NeedsBuild;
+    repaint(model);
     if (exitCode != 0) {
-        MessageBoxW(mainWindow,
+        MessageBoxW(model.window,
                     L"The game stopped unexpectedly. The Logs folder has the details. Your saves are kept separately.",
                     L"Quellmark Vantorel", MB_ICONWARNING | MB_OK);
     }
-    if (closeWhenGameExits) DestroyWindow(mainWindow);
+    if (model.closeWhenGameExits) DestroyWindow(model.window);
 }
 
 }  // namespace quellmark::launcher

@@ -11,7 +11,7 @@
 
 #include "common/child_process.h"
 #include "common/installation_layout.h"
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 #include "launcher/settings/settings_catalogue.h"
 
 namespace quellmark::launcher {
@@ -25,12 +25,13 @@ std::wstring gameCommandLine(const LauncherFolders& paths, bool headless);
 // The game's variables; a pair with an empty value keeps the variable out.
 EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool headless);
 
-// Saves the settings and starts the game; on success gameProcess holds it.
-// Returns false when anything fails, the settings save and the folders included.
-bool launchGame(bool headless);
+// Saves the settings and starts the game; on success the model's gameProcess
+// holds it. Returns false when anything fails, the settings save and the
+// folders included.
+bool launchGame(LauncherModel& model, bool headless);
 // Run on every WM_TIMER tick: once the game has ended, returns to Ready or
 // NeedsBuild, warns about an unexpected exit code, and ends the launcher when
 // the user closed the window while the game ran.
-void watchGameExit();
+void watchGameExit(LauncherModel& model);
 
 }  // namespace quellmark::launcher

@@ -1,38 +1,31 @@
 // Small owners for GDI objects and device contexts, so that every brush,
 // pen, font, bitmap, selection and device context the window makes is given
-// back on every path. Each one does exactly one release in its destructor.
+// back on every path. The objects and memory device contexts are owned by
+// the common UniqueOwner; the rest are scope guards that undo one call.
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
+#include "common/win_handle.h"
 
 namespace quellmark::launcher {
 
+namespace gdi_release {
+
+template <class Handle>
+void deleteObject(Handle handle) {
+    DeleteObject(handle);
+}
+inline void deleteDc(HDC dc) { DeleteDC(dc); }
+
+}  // namespace gdi_release
+
 // A brush, pen, font or bitmap, deleted on destruction.
-template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.handle_, nullptr));
-        return *this;
-    }
-    ~GdiObject() { reset(); }
+template <class Handle>
+using GdiObject = UniqueOwner<Handle, gdi_release::deleteObject<Handle>>;
 
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void reset(Handle handle = nullptr) {
-        if (Handle old = std::exchange(handle_, handle)) DeleteObject(old);
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
+// A memory device context made with CreateCompatibleDC, deleted on destruction.
+using MemoryDc = UniqueOwner<HDC, gdi_release::deleteDc>;
 
 // Selects an object into a device context and selects the previous one back.
 // Must be destroyed before the object it selected.
@@ -48,23 +41,6 @@ public:
 private:
     HDC dc_;
     HGDIOBJ previous_;
-};
-
-// A memory device context made with CreateCompatibleDC.
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    ~MemoryDc() {
-        if (dc_ != nullptr) DeleteDC(dc_);
-    }
-
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
-
-private:
-    HDC dc_;
 };
 
 // The device context of one WM_PAINT, between BeginPaint and EndPaint.

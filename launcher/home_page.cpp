@@ -85,11 +85,13 @@ std::wstring mainButtonCaption(LauncherState state, int percent) {
 
 bool mainButtonEnabled(LauncherState state) { return state == Ready || state == NeedsBuild || state == BuildFailed; }
 
-void paintHomePage(HDC dc) {
+void paintHomePage(HDC dc, Launcher& launcher) {
+    const LauncherModel& model = launcher.model;
+    LauncherView& view = launcher.view;
     fillRect(dc, 40, 36, 32, 3, palette::Accent);
     drawText(dc, L"THE PLAYSTATION ORIGINAL. RECOMPILED FOR WINDOWS.", 84, 25, 500, 24, Font::SmallFont,
              palette::TextMuted, TextLeftEllipsis);
-    drawTabs(dc);
+    drawTabs(dc, view);
 
     drawText(dc, L"QUELLMARK", 36, 82, 600, 80, Font::TitleFont, palette::TextBright, TextLeftEllipsis);
     drawText(dc, L"V A N T O R E L", 42, 160, 500, 32, Font::ButtonFont, palette::Accent, TextLeftEllipsis);
@@ -98,30 +100,34 @@ void paintHomePage(HDC dc) {
     paintTitleArt(dc);
     paintFeatureBand(dc);
 
-    const bool warning = isWarningState(launcherState);
+    const bool warning = isWarningState(model.state);
     fillRect(dc, 40, 381, 6, 6, warning ? palette::WarningDot : palette::Accent);
-    drawText(dc, statusLineText(launcherState, progressPercent, buildStatusText, buildErrorText), 58, 368, 862, 30,
-             Font::BodyFont, warning ? palette::WarningText : palette::TextMuted, TextLeftEllipsis);
-    if (launcherState == CheckingDisc || launcherState == Building) {
-        const int percent = std::clamp(progressPercent, 0, 100);
+    const std::wstring status =
+        statusLineText(model.state, model.progressPercent, model.buildStatusText, model.buildErrorText);
+    drawText(dc, status, 58, 368, 862, 30, Font::BodyFont, warning ? palette::WarningText : palette::TextMuted,
+             TextLeftEllipsis);
+    if (model.state == CheckingDisc || model.state == Building) {
+        const int percent = std::clamp(model.progressPercent, 0, 100);
         fillRect(dc, 40, 404, 880, 3, palette::Divider);
         fillRect(dc, 40, 404, percent * 880 / 100, 3, palette::Accent);
     }
 
-    drawButton(dc, 40, 424, 880, 64, mainButtonCaption(launcherState, progressPercent), MainButton, true,
-               mainButtonEnabled(launcherState));
+    drawButton(dc, view, 40, 424, 880, 64, mainButtonCaption(model.state, model.progressPercent), MainButton, true,
+               mainButtonEnabled(model.state));
     const std::pair<const wchar_t*, ActionId> buttons[] = {
         {L"Settings", OpenSettings}, {L"Controls", OpenControls}, {L"Saves folder", OpenSaves}, {L"Logs folder", OpenLogs}};
-    for (int i = 0; i < 4; ++i) drawButton(dc, 40 + 225 * i, 508, 205, 46, buttons[i].first, buttons[i].second, false, true);
+    for (int i = 0; i < 4; ++i) {
+        drawButton(dc, view, 40 + 225 * i, 508, 205, 46, buttons[i].first, buttons[i].second, false, true);
+    }
 
     drawText(dc, L"VERSION " + utf8ToWide(launcherVersion), 40, 594, 400, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
     drawText(dc, L"Unofficial fan project. No game data is included; it is built from your disc.", 380, 594, 540, 20,
              Font::FootnoteFont, palette::TextDim, TextRight);
 }
 
-bool handleHomeKey(WPARAM virtualKey) {
+bool handleHomeKey(Launcher& launcher, WPARAM virtualKey) {
     if (virtualKey != VK_RETURN && virtualKey != VK_SPACE) return false;
-    dispatchAction(ClickZone{0, 0, 0, 0, MainButton, 0, 0});
+    dispatchAction(launcher, ClickZone{0, 0, 0, 0, MainButton, 0, 0});
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 
 namespace quellmark::launcher {
 
@@ -17,8 +17,8 @@ std::wstring statusLineText(LauncherState state, int percent, const std::wstring
 std::wstring mainButtonCaption(LauncherState state, int percent);
 bool mainButtonEnabled(LauncherState state);
 
-void paintHomePage(HDC dc);
+void paintHomePage(HDC dc, Launcher& launcher);
 // Enter and Space press the main button; returns whether the key was used.
-bool handleHomeKey(WPARAM virtualKey);
+bool handleHomeKey(Launcher& launcher, WPARAM virtualKey);
 
 }  // namespace quellmark::launcher

@@ -27,11 +27,11 @@ TEST_F(HomePageTest, StatesShowTheirTexts) {
     for (const Case& c : cases) {
         EXPECT_EQ(statusLineText(c.state, 37, L"Compiling", L"disc mismatch"), c.status) << c.state;
         EXPECT_EQ(mainButtonCaption(c.state, 37), c.caption) << c.state;
-        launcherState = c.state;
+        model.state = c.state;
         paint();
         EXPECT_EQ(zoneOf(MainButton).has_value(), c.enabled) << c.state;
         // Tabs, the main button when enabled, the four buttons.
-        EXPECT_EQ(clickZones().size(), c.enabled ? 8u : 7u) << c.state;
+        EXPECT_EQ(view.zones.all().size(), c.enabled ? 8u : 7u) << c.state;
     }
     EXPECT_EQ(statusLineText(Building, 50, L"", L""), L"...  50%");
 }
@@ -39,8 +39,8 @@ TEST_F(HomePageTest, StatesShowTheirTexts) {
 TEST_F(HomePageTest, ProgressBarFillsItsShareOf880Units) {
     const std::pair<int, int> cases[] = {{37, 325}, {0, 0}, {100, 880}, {150, 880}, {-5, 0}};
     for (const auto& [percent, filled] : cases) {
-        launcherState = Building;
-        progressPercent = percent;
+        model.state = Building;
+        model.progressPercent = percent;
         const CanvasPixels canvas = paint();
         if (filled > 0) {
             EXPECT_EQ(canvas.at(40 + filled - 1, 405), palette::Accent) << percent;
@@ -49,13 +49,13 @@ TEST_F(HomePageTest, ProgressBarFillsItsShareOf880Units) {
             EXPECT_EQ(canvas.at(40 + filled, 405), palette::Divider) << percent;
         }
     }
-    launcherState = Ready;
+    model.state = Ready;
     EXPECT_EQ(paint().at(100, 405), palette::Background);
 }
 
 TEST_F(HomePageTest, WarningStatesUseTheWarningDot) {
     for (const LauncherState state : {BuildFailed, DiscProblem, Ready, CheckingDisc}) {
-        launcherState = state;
+        model.state = state;
         const bool warning = state == BuildFailed || state == DiscProblem;
         EXPECT_EQ(paint().at(43, 384), warning ? palette::WarningDot : palette::Accent) << state;
     }
@@ -63,59 +63,59 @@ TEST_F(HomePageTest, WarningStatesUseTheWarningDot) {
 
 TEST_F(HomePageTest, ButtonsShowHoverAndPress) {
     // A primary button only changes when pressed.
-    hoverZone = ZoneKey{MainButton, 0, 0};
+    view.hoverZone = ZoneKey{MainButton, 0, 0};
     EXPECT_EQ(paint().at(50, 430), palette::Accent);
-    pressedAction = MainButton;
+    view.pressedAction = MainButton;
     EXPECT_EQ(paint().at(50, 430), palette::AccentPressed);
     // A secondary button lights up and gets an accent line along its bottom when hovered.
-    hoverZone = ZoneKey{OpenSaves, 0, 0};
-    pressedAction = -1;
+    view.hoverZone = ZoneKey{OpenSaves, 0, 0};
+    view.pressedAction = -1;
     CanvasPixels canvas = paint();
     EXPECT_EQ(canvas.at(500, 512), palette::PanelHover);
     EXPECT_EQ(canvas.at(500, 553), palette::Accent);
     EXPECT_EQ(canvas.at(50, 512), palette::Panel);
     // A disabled main button shows neither.
-    launcherState = Building;
-    hoverZone = ZoneKey{MainButton, 0, 0};
-    pressedAction = MainButton;
+    model.state = Building;
+    view.hoverZone = ZoneKey{MainButton, 0, 0};
+    view.pressedAction = MainButton;
     EXPECT_EQ(paint().at(50, 430), palette::Panel);
 }
 
 TEST_F(HomePageTest, HitTestScalesClientPixelsAndLaterZonesWin) {
     paint(144);
-    const auto zone = hitTest(1350, 60);  // the logical point (900, 40)
+    const auto zone = view.hitTest(1350, 60);  // the logical point (900, 40)
     ASSERT_TRUE(zone);
     EXPECT_EQ(zone->action, TabControls);
-    EXPECT_FALSE(hitTest(5, 5));
-    EXPECT_EQ(hitTest(60, 700)->action, MainButton);  // (40, 466)
+    EXPECT_FALSE(view.hitTest(5, 5));
+    EXPECT_EQ(view.hitTest(60, 700)->action, MainButton);  // (40, 466)
 
-    clearZones();
-    addZone({0, 0, 100, 100, OpenSettings, 0, 0});
-    addZone({50, 50, 100, 100, OpenLogs, 0, 0});
-    currentDpi = 96;
-    EXPECT_EQ(hitTest(60, 60)->action, OpenLogs);
-    EXPECT_EQ(hitTest(10, 60)->action, OpenSettings);
-    EXPECT_FALSE(hitTest(100, 60));  // right edge is exclusive
+    view.zones.clear();
+    view.zones.add({0, 0, 100, 100, OpenSettings, 0, 0});
+    view.zones.add({50, 50, 100, 100, OpenLogs, 0, 0});
+    view.dpi = 96;
+    EXPECT_EQ(view.hitTest(60, 60)->action, OpenLogs);
+    EXPECT_EQ(view.hitTest(10, 60)->action, OpenSettings);
+    EXPECT_FALSE(view.hitTest(100, 60));  // right edge is exclusive
 }
 
 TEST_F(HomePageTest, EnterPressesTheMainButtonOnlyWhereItIsEnabled) {
     for (const LauncherState state : {CheckingDisc, Building, DiscProblem, GameRunning}) {
-        launcherState = state;
-        EXPECT_TRUE(handleHomeKey(VK_RETURN));
-        EXPECT_EQ(launcherState, state);
+        model.state = state;
+        EXPECT_TRUE(handleHomeKey(launcher, VK_RETURN));
+        EXPECT_EQ(model.state, state);
     }
-    EXPECT_FALSE(handleHomeKey('A'));
+    EXPECT_FALSE(handleHomeKey(launcher, 'A'));
 }
 
 TEST_F(HomePageTest, TabsAndButtonsSwitchPages) {
     click(OpenSettings);
-    EXPECT_EQ(currentPage, 1);
+    EXPECT_EQ(view.page, Page::Settings);
     click(TabControls);
-    EXPECT_EQ(currentPage, 2);
-    keyCapture.captureActive = true;
+    EXPECT_EQ(view.page, Page::Controls);
+    view.keyCapture.captureActive = true;
     click(TabHome);
-    EXPECT_EQ(currentPage, 0);
-    EXPECT_FALSE(keyCapture.captureActive);
+    EXPECT_EQ(view.page, Page::Home);
+    EXPECT_FALSE(view.keyCapture.captureActive);
 }
 
 }  // namespace

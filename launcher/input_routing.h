@@ -8,20 +8,22 @@
 
 #include <optional>
 
+#include "launcher/launcher.h"
+
 namespace quellmark::launcher {
 
 // The current page's key handling, or the capture's; returns whether the key was used.
-bool handleKeyDown(WPARAM virtualKey, LPARAM keyData);
+bool handleKeyDown(Launcher& launcher, WPARAM virtualKey, LPARAM keyData);
 
 // Each returns the window procedure's result when it handled the message,
 // or nothing for default processing.
-std::optional<LRESULT> routeKeyDown(WPARAM virtualKey, LPARAM keyData);
+std::optional<LRESULT> routeKeyDown(Launcher& launcher, WPARAM virtualKey, LPARAM keyData);
 // WM_SYSKEYDOWN: the key capture's when one is active, otherwise the system's.
-std::optional<LRESULT> routeSysKeyDown(WPARAM virtualKey, LPARAM keyData);
-std::optional<LRESULT> routeSysChar();
-std::optional<LRESULT> routeMouseWheel(WPARAM wParam);
+std::optional<LRESULT> routeSysKeyDown(Launcher& launcher, WPARAM virtualKey, LPARAM keyData);
+std::optional<LRESULT> routeSysChar(const Launcher& launcher);
+std::optional<LRESULT> routeMouseWheel(Launcher& launcher, WPARAM wParam);
 // A button press during an armed capture (WM_LBUTTONDOWN, WM_MBUTTONDOWN,
 // WM_RBUTTONDOWN, WM_XBUTTONDOWN); nothing when no armed capture waits.
-std::optional<LRESULT> routeCapturedButton(HWND window, UINT message, WPARAM wParam);
+std::optional<LRESULT> routeCapturedButton(Launcher& launcher, HWND window, UINT message, WPARAM wParam);
 
 }  // namespace quellmark::launcher

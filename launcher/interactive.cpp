@@ -2,13 +2,14 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "common/locations.h"
 #include "common/win_handle.h"
 #include "launcher/build_runner.h"
 #include "launcher/disc_check.h"
 #include "launcher/drawing.h"
 #include "launcher/launcher_exit_codes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_files.h"
 #include "launcher/window.h"
@@ -39,26 +40,27 @@ void runMessageLoop() {
 // thread stops at its next look at the quitting flag. Every wait is bounded,
 // so a builder that escaped its job (or will not die) cannot keep a launcher
 // without a window alive. The game, if any, keeps running.
-void shutDown() {
-    quitting.exchange(true);
-    if (discCheckThread.joinable()) discCheckThread.join();
-    if (builderProcess) builderProcess->terminate();
-    if (buildThread.joinWithin(std::chrono::milliseconds(10000))) {
-        releaseBuilder();
+void shutDown(LauncherModel& model) {
+    model.quitting.exchange(true);
+    if (model.discCheckThread.joinable()) model.discCheckThread.join();
+    if (model.builderProcess) model.builderProcess->terminate();
+    if (model.buildThread.joinWithin(std::chrono::milliseconds(10000))) {
+        releaseBuilder(model);
     } else {
         // The abandoned thread still reads the builder's handles; they close
         // when the process ends, moments from now, and the job with them.
-        static_cast<void>(builderProcess.release());
+        static_cast<void>(model.builderProcess.release());
     }
-    gameProcess.reset();
+    model.gameProcess.reset();
 }
 
 }  // namespace
 
-int runInteractive() {
-    folders.userData = userDataFolder();
-    loadLauncherSettings(settingsCatalogue, folders.game);
-    loadKeyBindings(keyBindings, folders.game);
+int runInteractive(Launcher& launcher) {
+    LauncherModel& model = launcher.model;
+    model.folders.userData = userDataFolder();
+    loadLauncherSettings(model.settings, model.folders.game);
+    loadKeyBindings(model.bindings, model.folders.game);
 
     UniqueHandle instanceMutex(CreateMutexW(nullptr, FALSE, instanceMutexName));
     const DWORD mutexError = GetLastError();
@@ -68,10 +70,11 @@ int runInteractive() {
         return ExitNormal;
     }
 
-    if (!createFonts() || createMainWindow() == nullptr) return ExitFailure;
-    discCheckThread = std::thread(runDiscCheck);
+    if (!createFonts() || createMainWindow(launcher) == nullptr) return ExitFailure;
+    model.discCheckThread = std::thread(runDiscCheck, model.window, model.folders.installation,
+                                        std::ref(model.workerResults), std::cref(model.quitting));
     runMessageLoop();
-    shutDown();
+    shutDown(model);
     return ExitNormal;
 }
 

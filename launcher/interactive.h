@@ -3,9 +3,11 @@
 // a build that is still running when the window closes.
 #pragma once
 
+#include "launcher/launcher.h"
+
 namespace quellmark::launcher {
 
 // Runs the window until it is closed; returns the process exit code.
-int runInteractive();
+int runInteractive(Launcher& launcher);
 
 }  // namespace quellmark::launcher

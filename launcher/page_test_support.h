@@ -1,7 +1,6 @@
-// Shared by the page tests: puts the launcher's window-thread state back to
-// its start values around each test and paints the canvas into memory, the
-// way the screenshot form does, so tests can look at pixels and zones
-// without a window.
+// Shared by the page tests: each test gets a fresh Launcher on a temporary
+// installation, and paints the canvas into memory the way the screenshot
+// form does, so tests can look at pixels and zones without a window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +8,10 @@
 #include <optional>
 
 #include "launcher/actions.h"
-#include "launcher/click_zones.h"
 #include "launcher/drawing.h"
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 #include "launcher/paint_window.h"
-#include "launcher/settings/controls_page.h"
-#include "launcher/settings/settings_page.h"
+#include "launcher/settings/settings_catalogue.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark::launcher {
@@ -23,31 +20,20 @@ class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(createFonts());
-        folders = LauncherFolders{installation.path(), installation / L"game", installation / L"user"};
-        std::filesystem::create_directories(folders.game);
-        settingsCatalogue.clear();
-        buildSettingsCatalogue(settingsCatalogue);
-        loadKeyBindings(keyBindings, folders.game);
-        launcherState = Ready;
-        progressPercent = 0;
-        buildStatusText.clear();
-        buildErrorText.clear();
-        currentPage = 0;
-        currentSection = 0;
-        selectedSettingRow = 0;
-        keyCapture = KeyCapture{};
-        hoverZone = ZoneKey{};
-        pressedAction = -1;
-        currentDpi = 96;
+        model.folders = LauncherFolders{installation.path(), installation / L"game", installation / L"user"};
+        std::filesystem::create_directories(model.folders.game);
+        buildSettingsCatalogue(model.settings);
+        loadKeyBindings(model.bindings, model.folders.game);
+        model.state = Ready;
     }
 
     CanvasPixels paint(int dpi = 96) {
-        currentDpi = dpi;
-        return paintCanvasPixels(dpi);
+        view.dpi = dpi;
+        return paintCanvasPixels(launcher, dpi);
     }
 
     std::optional<ClickZone> zoneOf(int32_t action, int32_t index = 0, int32_t slot = 0) const {
-        for (const ClickZone& zone : clickZones()) {
+        for (const ClickZone& zone : view.zones.all()) {
             if (zone.action == action && zone.index == index && zone.slot == slot) return zone;
         }
         return std::nullopt;
@@ -58,10 +44,13 @@ protected:
         paint();
         const std::optional<ClickZone> zone = zoneOf(action, index, slot);
         ASSERT_TRUE(zone) << "no zone for action " << action << " index " << index << " slot " << slot;
-        dispatchAction(*zone);
+        dispatchAction(launcher, *zone);
     }
 
     quellmark::testing::TestFolder installation;
+    Launcher launcher;
+    LauncherModel& model = launcher.model;
+    LauncherView& view = launcher.view;
 };
 
 }  // namespace quellmark::launcher

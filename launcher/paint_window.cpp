@@ -5,25 +5,22 @@
 
 #include <cstring>
 
-#include "launcher/click_zones.h"
 #include "launcher/drawing.h"
 #include "launcher/gdi_objects.h"
 #include "launcher/home_page.h"
-#include "launcher/launcher_state.h"
 #include "launcher/settings/controls_page.h"
 #include "launcher/settings/settings_page.h"
 
 namespace quellmark::launcher {
 
-void paintWindow(HDC dc) {
-    clearZones();
+void paintWindow(HDC dc, Launcher& launcher) {
+    launcher.view.zones.clear();
     fillRect(dc, 0, 0, CanvasWidth, CanvasHeight, palette::Background);
     SetBkMode(dc, TRANSPARENT);
-    switch (currentPage) {
-    case 0: paintHomePage(dc); break;
-    case 1: paintSettingsPage(dc); break;
-    case 2: paintControlsPage(dc); break;
-    default: break;
+    switch (launcher.view.page) {
+    case Page::Home: paintHomePage(dc, launcher); break;
+    case Page::Settings: paintSettingsPage(dc, launcher); break;
+    case Page::Controls: paintControlsPage(dc, launcher); break;
     }
 }
 
@@ -33,18 +30,18 @@ void mapCanvas(HDC dc, int dpi) {
     SetViewportExtEx(dc, dpi, dpi, nullptr);
 }
 
-void paintOffscreen(HWND window) {
+void paintOffscreen(HWND window, Launcher& launcher) {
     PaintContext paint(window);
     RECT client{};
     GetClientRect(window, &client);
-    MemoryDc memory(paint.get());
+    MemoryDc memory(CreateCompatibleDC(paint.get()));
     GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
     if (!memory || !bitmap) return;
     SelectedObject selected(memory.get(), bitmap.get());
     {
         SavedDcState saved(memory.get());
-        mapCanvas(memory.get(), currentDpi);
-        paintWindow(memory.get());
+        mapCanvas(memory.get(), launcher.view.dpi);
+        paintWindow(memory.get(), launcher);
     }
     BitBlt(paint.get(), 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }
@@ -54,7 +51,11 @@ COLORREF CanvasPixels::at(int x, int y) const {
     return RGB(bytes[offset + 2], bytes[offset + 1], bytes[offset]);
 }
 
-CanvasPixels paintCanvasPixels(int dpi) {
+CanvasPixels paintCanvasPixels(Launcher& launcher, int dpi) {
+    return paintCanvasPixels(dpi, [&](HDC dc) { paintWindow(dc, launcher); });
+}
+
+CanvasPixels paintCanvasPixels(int dpi, const std::function<void(HDC)>& paint) {
     CanvasPixels result;
     const int width = MulDiv(CanvasWidth, dpi, 96);
     const int height = MulDiv(CanvasHeight, dpi, 96);
@@ -65,7 +66,7 @@ CanvasPixels paintCanvasPixels(int dpi) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    MemoryDc memory(nullptr);
+    MemoryDc memory(CreateCompatibleDC(nullptr));
     void* bits = nullptr;
     GdiObject<HBITMAP> bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!memory || !bitmap || bits == nullptr) return result;
@@ -73,7 +74,7 @@ CanvasPixels paintCanvasPixels(int dpi) {
         SelectedObject selected(memory.get(), bitmap.get());
         SavedDcState saved(memory.get());
         mapCanvas(memory.get(), dpi);
-        paintWindow(memory.get());
+        paint(memory.get());
         GdiFlush();
     }
     result.width = width;

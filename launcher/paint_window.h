@@ -6,17 +6,20 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "launcher/launcher.h"
 
 namespace quellmark::launcher {
 
-// Paints the page for currentPage and refills the click zones. dc must map
-// the 960 x 640 canvas (mapCanvas).
-void paintWindow(HDC dc);
+// Paints the view's page and refills its click zones. dc must map the
+// 960 x 640 canvas (mapCanvas).
+void paintWindow(HDC dc, Launcher& launcher);
 // MM_ANISOTROPIC with the 96-unit canvas scaled to dpi.
 void mapCanvas(HDC dc, int dpi);
-// WM_PAINT: paints off-screen at currentDpi and copies the result to the window.
-void paintOffscreen(HWND window);
+// WM_PAINT: paints off-screen at the view's DPI and copies the result to the window.
+void paintOffscreen(HWND window, Launcher& launcher);
 
 // The canvas painted at dpi into a 32-bit top-down bitmap (blue, green, red,
 // unused per pixel, top row first); empty when the bitmap cannot be made.
@@ -28,6 +31,8 @@ struct CanvasPixels {
     // RGB() value of a pixel.
     COLORREF at(int x, int y) const;
 };
-CanvasPixels paintCanvasPixels(int dpi);
+CanvasPixels paintCanvasPixels(Launcher& launcher, int dpi);
+// The same with any painter of the mapped canvas in place of the pages.
+CanvasPixels paintCanvasPixels(int dpi, const std::function<void(HDC)>& paint);
 
 }  // namespace quellmark::launcher

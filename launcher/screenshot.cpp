@@ -5,46 +5,43 @@
 
 #include "common/files.h"
 #include "launcher/bitmap_file.h"
-#include "launcher/click_zones.h"
 #include "launcher/drawing.h"
 #include "launcher/launcher_exit_codes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/paint_window.h"
-#include "launcher/settings/controls_page.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_files.h"
-#include "launcher/settings/settings_page.h"
 
 namespace quellmark::launcher {
 namespace {
 
 constexpr int screenshotDpi = 144;
 
-void showPage(const std::wstring& page) {
+void showPage(LauncherView& view, const std::wstring& page) {
     if (page == L"settings") {
-        currentPage = 1;
-        currentSection = 1;
-        selectedSettingRow = 1;
+        view.page = Page::Settings;
+        view.currentSection = 1;
+        view.selectedSettingRow = 1;
     } else if (page == L"controls") {
-        currentPage = 2;
-        keyCapture.selectedBindingRow = 6;
-        keyCapture.selectedBindingSlot = 0;
+        view.page = Page::Controls;
+        view.keyCapture.selectedBindingRow = 6;
+        view.keyCapture.selectedBindingSlot = 0;
     } else {
-        currentPage = 0;
+        view.page = Page::Home;
     }
 }
 
 }  // namespace
 
-int runScreenshot(const std::wstring& file, const std::wstring& page) {
-    loadLauncherSettings(settingsCatalogue, folders.game);
-    loadKeyBindings(keyBindings, folders.game);
+int runScreenshot(Launcher& launcher, const std::wstring& file, const std::wstring& page) {
+    LauncherModel& model = launcher.model;
+    loadLauncherSettings(model.settings, model.folders.game);
+    loadKeyBindings(model.bindings, model.folders.game);
     if (!createFonts()) return ExitNotVerified;
-    showPage(page);
-    launcherState = Ready;
-    currentDpi = screenshotDpi;
+    showPage(launcher.view, page);
+    model.state = Ready;
+    launcher.view.dpi = screenshotDpi;
 
-    const CanvasPixels canvas = paintCanvasPixels(screenshotDpi);
+    const CanvasPixels canvas = paintCanvasPixels(launcher, screenshotDpi);
     if (canvas.bytes.empty()) return ExitNotVerified;
     try {
         // The picture goes where it is asked to; a folder that is not there is

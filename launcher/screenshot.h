@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "launcher/launcher.h"
+
 namespace quellmark::launcher {
 
 // page is "settings", "controls" or anything else for the home page; returns the exit code.
-int runScreenshot(const std::wstring& file, const std::wstring& page);
+int runScreenshot(Launcher& launcher, const std::wstring& file, const std::wstring& page);
 
 }  // namespace quellmark::launcher

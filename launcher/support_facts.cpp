@@ -222,7 +222,7 @@ SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCata
 
     facts.disc.image = discImagePath(paths.installation);
     facts.disc.expected = supportedDisc();
-    facts.disc.found = inspectDiscImage(facts.disc.image, nullptr, facts.disc.expected);
+    facts.disc.found = inspectDiscImage(facts.disc.image, facts.disc.expected);
 
     JsonValue recipe;
     facts.kit = kitFacts(paths.installation, recipe);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "launcher/disc_check.h"
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 
 namespace quellmark::launcher {
 

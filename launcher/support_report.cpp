@@ -298,27 +298,27 @@ bool writeSupportReport(const fs::path& file, const LauncherFolders& paths, cons
     }
 }
 
-int runSupportReport(const std::wstring& file) {
+int runSupportReport(LauncherModel& model, const std::wstring& file) {
     std::error_code error;
     const fs::path target = fs::absolute(file, error);
     if (error || !fs::is_directory(target.parent_path(), error)) return ExitNotVerified;
     try {
-        folders.userData = userDataFolder();
+        model.folders.userData = userDataFolder();
     } catch (const std::exception&) {
         // The report says that the logs could not be looked for.
     }
     try {
-        loadLauncherSettings(settingsCatalogue, folders.game);
+        loadLauncherSettings(model.settings, model.folders.game);
     } catch (const std::exception&) {
         // The settings section shows why launcher.ini could not be read; the variables are the defaults'.
     }
-    return writeSupportReport(target, folders, settingsCatalogue) ? ExitNormal : ExitNotVerified;
+    return writeSupportReport(target, model.folders, model.settings) ? ExitNormal : ExitNotVerified;
 }
 
-void writeSupportReportInLogs() {
+void writeSupportReportInLogs(const LauncherModel& model) {
     // The disc image is hashed again: a moment's wait on an explicit click.
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    writeSupportReport(logsFolder(folders.userData) / supportReportName, folders, settingsCatalogue);
+    writeSupportReport(logsFolder(model.folders.userData) / supportReportName, model.folders, model.settings);
     SetCursor(previous);
 }
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 #include "launcher/support_facts.h"
 
 namespace quellmark::launcher {
@@ -29,11 +29,11 @@ bool writeSupportReport(const std::filesystem::path& file, const LauncherFolders
 // "--support-report file": exit code 0 written, 2 not written. A missing
 // parent folder is refused, not created: a typing error should not leave
 // folders behind.
-int runSupportReport(const std::wstring& file);
+int runSupportReport(LauncherModel& model, const std::wstring& file);
 
 // For the "Logs folder" button: writes the report into the logs folder
 // (creating it). A report that cannot be written is skipped; the folder
 // opens anyway.
-void writeSupportReportInLogs();
+void writeSupportReportInLogs(const LauncherModel& model);
 
 }  // namespace quellmark::launcher

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 #include "tests/support/text_lines.h"
 
 namespace quellmark::launcher {

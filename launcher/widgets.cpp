@@ -1,9 +1,7 @@
 #include "launcher/widgets.h"
 
 #include "launcher/actions.h"
-#include "launcher/click_zones.h"
 #include "launcher/drawing.h"
-#include "launcher/launcher_state.h"
 
 namespace quellmark::launcher {
 namespace {
@@ -13,21 +11,21 @@ struct Tab {
     int x;
     int width;
     ActionId action;
-    int32_t page;
+    Page page;
 };
 
 constexpr Tab tabs[] = {
-    {L"HOME", 600, 80, TabHome, 0},
-    {L"SETTINGS", 684, 110, TabSettings, 1},
-    {L"CONTROLS", 798, 110, TabControls, 2},
+    {L"HOME", 600, 80, TabHome, Page::Home},
+    {L"SETTINGS", 684, 110, TabSettings, Page::Settings},
+    {L"CONTROLS", 798, 110, TabControls, Page::Controls},
 };
 
 }  // namespace
 
-void drawButton(HDC dc, int x, int y, int w, int h, const std::wstring& text, int32_t action, bool primary,
-                bool enabled) {
-    const bool hovered = enabled && isHovered(action);
-    const bool pressed = hovered && pressedAction == action;
+void drawButton(HDC dc, LauncherView& view, int x, int y, int w, int h, const std::wstring& text, int32_t action,
+                bool primary, bool enabled) {
+    const bool hovered = enabled && view.isHovered(action);
+    const bool pressed = hovered && view.pressedAction == action;
     COLORREF fill = palette::Panel;
     COLORREF textColour = palette::TextDim;
     if (enabled && primary) {
@@ -41,24 +39,24 @@ void drawButton(HDC dc, int x, int y, int w, int h, const std::wstring& text, in
     fillRect(dc, x, y, w, h, fill);
     if (enabled && !primary && hovered) fillRect(dc, x, y + h - 2, w, 2, palette::Accent);
     drawText(dc, text, x + 10, y, w - 20, h, primary ? Font::ButtonFont : Font::BodyFont, textColour, TextCentred);
-    if (enabled) addZone({x, y, x + w, y + h, action, 0, 0});
+    if (enabled) view.zones.add({x, y, x + w, y + h, action, 0, 0});
 }
 
-void drawTabs(HDC dc) {
+void drawTabs(HDC dc, LauncherView& view) {
     for (const Tab& tab : tabs) {
-        const bool current = tab.page == currentPage;
-        const COLORREF colour = current || isHovered(tab.action) ? palette::TextBright : palette::TextMuted;
+        const bool current = tab.page == view.page;
+        const COLORREF colour = current || view.isHovered(tab.action) ? palette::TextBright : palette::TextMuted;
         drawText(dc, tab.text, tab.x, 26, tab.width, 30, Font::SmallFont, colour, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (current) fillRect(dc, tab.x + 16, 58, tab.width - 32, 2, palette::Accent);
-        addZone({tab.x, 22, tab.x + tab.width, 62, tab.action, 0, 0});
+        view.zones.add({tab.x, 22, tab.x + tab.width, 62, tab.action, 0, 0});
     }
 }
 
-void drawPageHeader(HDC dc, const std::wstring& title, const std::wstring& subtitle) {
+void drawPageHeader(HDC dc, LauncherView& view, const std::wstring& title, const std::wstring& subtitle) {
     fillRect(dc, 40, 36, 32, 3, palette::Accent);
     drawText(dc, title, 38, 50, 500, 40, Font::HeadingFont, palette::TextBright, TextLeftEllipsis);
     drawText(dc, subtitle, 40, 90, 540, 24, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
-    drawTabs(dc);
+    drawTabs(dc, view);
 }
 
 }  // namespace quellmark::launcher

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/launcher.h"
+
 namespace quellmark::launcher {
 
-void drawButton(HDC dc, int x, int y, int w, int h, const std::wstring& text, int32_t action, bool primary,
-                bool enabled);
-void drawTabs(HDC dc);
-void drawPageHeader(HDC dc, const std::wstring& title, const std::wstring& subtitle);
+void drawButton(HDC dc, LauncherView& view, int x, int y, int w, int h, const std::wstring& text, int32_t action,
+                bool primary, bool enabled);
+void drawTabs(HDC dc, LauncherView& view);
+void drawPageHeader(HDC dc, LauncherView& view, const std::wstring& title, const std::wstring& subtitle);
 
 }  // namespace quellmark::launcher

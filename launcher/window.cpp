@@ -9,13 +9,10 @@
 #include "launcher/actions.h"
 #include "launcher/build_check.h"
 #include "launcher/build_runner.h"
-#include "launcher/click_zones.h"
 #include "launcher/drawing.h"
 #include "launcher/game_launch.h"
 #include "launcher/input_routing.h"
-#include "launcher/launcher_state.h"
 #include "launcher/paint_window.h"
-#include "launcher/settings/controls_page.h"
 
 namespace quellmark::launcher {
 namespace {
@@ -27,12 +24,12 @@ ZoneKey keyOf(const std::optional<ClickZone>& zone) {
     return zone ? ZoneKey{zone->action, zone->index, zone->slot} : ZoneKey{};
 }
 
-LRESULT onMouseMove(HWND window, LPARAM lParam) {
-    const std::optional<ClickZone> zone = hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+LRESULT onMouseMove(Launcher& launcher, HWND window, LPARAM lParam) {
+    const std::optional<ClickZone> zone = launcher.view.hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     const ZoneKey key = keyOf(zone);
-    if (!(key == hoverZone)) {
-        hoverZone = key;
-        invalidateWindow();
+    if (!(key == launcher.view.hoverZone)) {
+        launcher.view.hoverZone = key;
+        repaint(launcher.model);
     }
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
     TrackMouseEvent(&track);
@@ -40,61 +37,62 @@ LRESULT onMouseMove(HWND window, LPARAM lParam) {
     return 0;
 }
 
-LRESULT onMouseLeave() {
-    hoverZone = ZoneKey{};
-    pressedAction = -1;
-    invalidateWindow();
+LRESULT onMouseLeave(Launcher& launcher) {
+    launcher.view.hoverZone = ZoneKey{};
+    launcher.view.pressedAction = -1;
+    repaint(launcher.model);
     return 0;
 }
 
-LRESULT onLeftButtonDown(HWND window, LPARAM lParam) {
+LRESULT onLeftButtonDown(Launcher& launcher, HWND window, LPARAM lParam) {
     // A captured press whose release never reached us (it happened outside
     // the window) must not swallow this click.
-    keyCapture.ignoreNextLeftUp = false;
-    const std::optional<ClickZone> zone = hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    pressedAction = zone ? zone->action : -1;
+    launcher.view.keyCapture.ignoreNextLeftUp = false;
+    const std::optional<ClickZone> zone = launcher.view.hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    launcher.view.pressedAction = zone ? zone->action : -1;
     SetCapture(window);
-    invalidateWindow();
+    repaint(launcher.model);
     return 0;
 }
 
 // A click is a press and a release on zones of the same action.
-LRESULT onLeftButtonUp(LPARAM lParam) {
+LRESULT onLeftButtonUp(Launcher& launcher, LPARAM lParam) {
+    LauncherView& view = launcher.view;
     ReleaseCapture();
-    if (keyCapture.ignoreNextLeftUp) {
-        keyCapture.ignoreNextLeftUp = false;
+    if (view.keyCapture.ignoreNextLeftUp) {
+        view.keyCapture.ignoreNextLeftUp = false;
         return 0;
     }
-    const std::optional<ClickZone> zone = hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    const int32_t pressed = pressedAction;
-    pressedAction = -1;
+    const std::optional<ClickZone> zone = view.hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const int32_t pressed = view.pressedAction;
+    view.pressedAction = -1;
     if (zone && zone->action == pressed) {
-        dispatchAction(*zone);
+        dispatchAction(launcher, *zone);
         // The click that began a capture is not itself captured; the next press is.
-        if (keyCapture.captureActive) keyCapture.captureArmed = true;
+        if (view.keyCapture.captureActive) view.keyCapture.captureArmed = true;
     }
-    invalidateWindow();
+    repaint(launcher.model);
     return 0;
 }
 
-LRESULT onDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
-    currentDpi = HIWORD(wParam);
+LRESULT onDpiChanged(Launcher& launcher, HWND window, WPARAM wParam, LPARAM lParam) {
+    launcher.view.dpi = HIWORD(wParam);
     const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    invalidateWindow();
+    repaint(launcher.model);
     return 0;
 }
 
 // Closing while the game runs only hides the window (it closes once the game
 // ends); closing during a build asks first, because it ends the build.
-LRESULT onClose(HWND window) {
-    if (gameProcess) {
-        closeWhenGameExits = true;
+LRESULT onClose(LauncherModel& model, HWND window) {
+    if (model.gameProcess) {
+        model.closeWhenGameExits = true;
         ShowWindow(window, SW_HIDE);
         return 0;
     }
-    if (launcherState == Building) {
+    if (model.state == Building) {
         const int answer = MessageBoxW(window, L"Stop building the game? You can start the build again later.",
                                        L"Quellmark Vantorel", MB_ICONQUESTION | MB_OKCANCEL);
         if (answer != IDOK) return 0;
@@ -103,73 +101,88 @@ LRESULT onClose(HWND window) {
     return 0;
 }
 
-void onDiscChecked(bool verified) {
+void onDiscChecked(LauncherModel& model, bool verified) {
     if (!verified) {
-        launcherState = DiscProblem;
+        model.state = DiscProblem;
     } else {
-        launcherState = isGameBuilt(folders.game) ? Ready : NeedsBuild;
+        model.state = isGameBuilt(model.folders.game) ? Ready : NeedsBuild;
     }
 }
 
 // The message only says that results wait; what they are comes from our own queue.
-void applyWorkerResults() {
-    for (const WorkerResult& result : workerResults.take()) {
+void applyWorkerResults(LauncherModel& model) {
+    for (const WorkerResult& result : model.workerResults.take()) {
         switch (result.kind) {
-        case WorkerResult::Kind::DiscProgress: progressPercent = result.value; break;
-        case WorkerResult::Kind::DiscChecked: onDiscChecked(result.value != 0); break;
-        case WorkerResult::Kind::BuildLine: applyBuildLine(result.value, result.text); break;
-        case WorkerResult::Kind::BuildFinished: finishBuild(static_cast<DWORD>(result.value)); break;
+        case WorkerResult::Kind::DiscProgress: model.progressPercent = result.value; break;
+        case WorkerResult::Kind::DiscChecked: onDiscChecked(model, result.value != 0); break;
+        case WorkerResult::Kind::BuildLine: applyBuildLine(model, result.value, result.text); break;
+        case WorkerResult::Kind::BuildFinished: finishBuild(model, static_cast<DWORD>(result.value)); break;
         }
     }
 }
 
-std::optional<LRESULT> handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> handleMessage(Launcher& launcher, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LauncherModel& model = launcher.model;
     switch (message) {
     case WM_CREATE: SetTimer(window, 1, 500, nullptr); return 0;
-    case WM_PAINT: paintOffscreen(window); return 0;
+    case WM_PAINT: paintOffscreen(window, launcher); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) return TRUE;
         return std::nullopt;
-    case WM_DPICHANGED: return onDpiChanged(window, wParam, lParam);
-    case WM_MOUSEMOVE: return onMouseMove(window, lParam);
-    case WM_MOUSELEAVE: return onMouseLeave();
+    case WM_DPICHANGED: return onDpiChanged(launcher, window, wParam, lParam);
+    case WM_MOUSEMOVE: return onMouseMove(launcher, window, lParam);
+    case WM_MOUSELEAVE: return onMouseLeave(launcher);
     case WM_LBUTTONDOWN:
-        if (auto captured = routeCapturedButton(window, message, wParam)) return captured;
-        return onLeftButtonDown(window, lParam);
-    case WM_LBUTTONUP: return onLeftButtonUp(lParam);
+        if (auto captured = routeCapturedButton(launcher, window, message, wParam)) return captured;
+        return onLeftButtonDown(launcher, window, lParam);
+    case WM_LBUTTONUP: return onLeftButtonUp(launcher, lParam);
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        if (auto captured = routeCapturedButton(window, message, wParam)) return captured;
+        if (auto captured = routeCapturedButton(launcher, window, message, wParam)) return captured;
         return 0;
     case WM_XBUTTONDOWN:
-        if (auto captured = routeCapturedButton(window, message, wParam)) return captured;
+        if (auto captured = routeCapturedButton(launcher, window, message, wParam)) return captured;
         return TRUE;
-    case WM_KEYDOWN: return routeKeyDown(wParam, lParam);
-    case WM_SYSKEYDOWN: return routeSysKeyDown(wParam, lParam);
-    case WM_SYSCHAR: return routeSysChar();
-    case WM_MOUSEWHEEL: return routeMouseWheel(wParam);
-    case WM_TIMER: watchGameExit(); return 0;
-    case MSG_WORKER_RESULTS: applyWorkerResults(); break;
+    case WM_KEYDOWN: return routeKeyDown(launcher, wParam, lParam);
+    case WM_SYSKEYDOWN: return routeSysKeyDown(launcher, wParam, lParam);
+    case WM_SYSCHAR: return routeSysChar(launcher);
+    case WM_MOUSEWHEEL: return routeMouseWheel(launcher, wParam);
+    case WM_TIMER: watchGameExit(model); return 0;
+    case MSG_WORKER_RESULTS: applyWorkerResults(model); break;
     case WM_SHOWWINDOW:
         // Shown again by a second start of the launcher: the pending close is off.
-        if (wParam != 0) closeWhenGameExits = false;
+        if (wParam != 0) model.closeWhenGameExits = false;
         return std::nullopt;
-    case WM_CLOSE: return onClose(window);
+    case WM_CLOSE: return onClose(model, window);
     case WM_DESTROY:
-        quitting.exchange(true);
+        model.quitting.exchange(true);
         PostQuitMessage(0);
         return 0;
     default: return std::nullopt;
     }
     // The worker results end here.
-    invalidateWindow();
+    repaint(model);
     return 0;
 }
 
+// The Launcher comes with the window's creation and is kept in the window's
+// user data; the few messages that arrive before WM_NCCREATE get the defaults.
+Launcher* launcherOf(HWND window, UINT message, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* launcher = static_cast<Launcher*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(launcher));
+        launcher->model.window = window;
+        return launcher;
+    }
+    return reinterpret_cast<Launcher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Launcher* launcher = launcherOf(window, message, lParam);
+    if (launcher == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     try {
-        if (auto result = handleMessage(window, message, wParam, lParam)) return *result;
+        if (auto result = handleMessage(*launcher, window, message, wParam, lParam)) return *result;
     } catch (const std::exception&) {
         // Nothing may unwind through the system's message dispatch. The action
         // that failed (a folder that could not be created, a file that could
@@ -181,7 +194,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-HWND createMainWindow() {
+HWND createMainWindow(Launcher& launcher) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -193,19 +206,20 @@ HWND createMainWindow() {
     windowClass.lpszClassName = launcherWindowClass;
     if (!RegisterClassExW(&windowClass)) return nullptr;
 
-    currentDpi = static_cast<int32_t>(GetDpiForSystem());
-    RECT frame{0, 0, MulDiv(CanvasWidth, currentDpi, 96), MulDiv(CanvasHeight, currentDpi, 96)};
-    AdjustWindowRectExForDpi(&frame, windowStyle, FALSE, 0, static_cast<UINT>(currentDpi));
-    mainWindow = CreateWindowExW(0, launcherWindowClass, L"Quellmark Vantorel", windowStyle, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                 instance, nullptr);
-    if (mainWindow == nullptr) return nullptr;
-    currentDpi = static_cast<int32_t>(GetDpiForWindow(mainWindow));
+    int32_t& dpi = launcher.view.dpi;
+    dpi = static_cast<int32_t>(GetDpiForSystem());
+    RECT frame{0, 0, MulDiv(CanvasWidth, dpi, 96), MulDiv(CanvasHeight, dpi, 96)};
+    AdjustWindowRectExForDpi(&frame, windowStyle, FALSE, 0, static_cast<UINT>(dpi));
+    const HWND window = CreateWindowExW(0, launcherWindowClass, L"Quellmark Vantorel", windowStyle, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                        nullptr, instance, &launcher);
+    if (window == nullptr) return nullptr;
+    dpi = static_cast<int32_t>(GetDpiForWindow(window));
     const BOOL dark = TRUE;
-    DwmSetWindowAttribute(mainWindow, useImmersiveDarkMode, &dark, sizeof dark);
-    ShowWindow(mainWindow, SW_SHOWDEFAULT);
-    UpdateWindow(mainWindow);
-    return mainWindow;
+    DwmSetWindowAttribute(window, useImmersiveDarkMode, &dark, sizeof dark);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    return window;
 }
 
 }  // namespace quellmark::launcher

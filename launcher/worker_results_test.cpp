@@ -51,6 +51,7 @@ TEST(WorkerThreadTest, WaitIsBoundedForAThreadThatDoesNotEnd) {
         // Without the limit this would wait forever.
         EXPECT_FALSE(hung.joinWithin(std::chrono::milliseconds(200)));
         EXPECT_FALSE(hung.joinable());  // let go, not joined
+        EXPECT_TRUE(hung.abandoned());
     }
     release->store(true);  // the abandoned thread ends on its own
 
@@ -58,6 +59,7 @@ TEST(WorkerThreadTest, WaitIsBoundedForAThreadThatDoesNotEnd) {
     quick.start([] {});
     EXPECT_TRUE(quick.joinWithin(std::chrono::milliseconds(10000)));
     EXPECT_FALSE(quick.joinable());
+    EXPECT_FALSE(quick.abandoned());
 }
 
 }  // namespace

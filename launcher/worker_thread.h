@@ -28,6 +28,8 @@ public:
         });
     }
     bool joinable() const { return thread_.joinable(); }
+    // Whether a thread was let go by joinWithin and may still be running.
+    bool abandoned() const { return abandoned_; }
     void join() {
         if (thread_.joinable()) thread_.join();
     }
@@ -40,12 +42,14 @@ public:
             return true;
         }
         thread_.detach();
+        abandoned_ = true;
         return false;
     }
 
 private:
     std::thread thread_;
     std::future<void> done_;
+    bool abandoned_ = false;
 };
 
 }  // namespace quellmark::launcher

@@ -1,18 +1,18 @@
 #include "launcher/settings/controls_page.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "launcher/actions.h"
 #include "launcher/drawing.h"
-#include "launcher/launcher_state.h"
 #include "launcher/settings/key_names.h"
 #include "launcher/widgets.h"
 
 namespace quellmark::launcher {
 namespace {
 
-void paintSlot(HDC dc, int32_t row, int32_t slot, int m) {
+void paintSlot(HDC dc, Launcher& launcher, int32_t row, int32_t slot, int m) {
+    LauncherView& view = launcher.view;
+    const KeyCapture& keyCapture = view.keyCapture;
     const int h = 250 * slot;
     const bool selected = row == keyCapture.selectedBindingRow && slot == keyCapture.selectedBindingSlot;
     const bool capturing = selected && keyCapture.captureActive;
@@ -21,42 +21,44 @@ void paintSlot(HDC dc, int32_t row, int32_t slot, int m) {
     } else if (selected) {
         fillRect(dc, 416 + h, m - 25, 240, 24, palette::PanelHover);
         fillRect(dc, 416 + h, m - 25, 3, 24, palette::Accent);
-    } else if (isHovered(BeginCapture, row, slot)) {
+    } else if (view.isHovered(BeginCapture, row, slot)) {
         fillRect(dc, 416 + h, m - 25, 240, 24, palette::PanelHover);
     }
     std::wstring text = L"Press a key or button...";
     COLORREF colour = palette::Background;
     if (!capturing) {
-        const std::string& name = keyBindings.slots[static_cast<size_t>(row)][static_cast<size_t>(slot)];
+        const std::string& name = launcher.model.bindings.slots[static_cast<size_t>(row)][static_cast<size_t>(slot)];
         text = keyDisplayName(name);
         colour = name == "None" ? palette::TextDim : palette::TextBright;
     }
     drawText(dc, text, 428 + h, m - 26, 224, 26, Font::BodyFont, colour, TextLeftEllipsis);
-    addZone({416 + h, m - 26, 656 + h, m, BeginCapture, row, slot});
+    view.zones.add({416 + h, m - 26, 656 + h, m, BeginCapture, row, slot});
 }
 
 // Keys while a capture waits: Escape cancels, Backspace and Delete unbind,
 // every other named key is bound. A key without a name keeps the capture waiting.
-void handleCaptureKey(WPARAM virtualKey, LPARAM keyData) {
+void handleCaptureKey(Launcher& launcher, WPARAM virtualKey, LPARAM keyData) {
     if (virtualKey == VK_ESCAPE) {
-        keyCapture.captureActive = false;
-        invalidateWindow();
+        launcher.view.keyCapture.captureActive = false;
+        repaint(launcher.model);
         return;
     }
     if (virtualKey == VK_BACK || virtualKey == VK_DELETE) {
-        finishCapture("None");
+        finishCapture(launcher, "None");
         return;
     }
     const auto scanCode = static_cast<uint32_t>((keyData >> 16) & 0xFF);
     const bool extended = ((keyData >> 24) & 1) != 0;
     const std::string name = keyNameForScanCode(scanCode, extended);
-    if (!name.empty()) finishCapture(name);
+    if (!name.empty()) finishCapture(launcher, name);
 }
 
 }  // namespace
 
-void paintControlsPage(HDC dc) {
-    drawPageHeader(dc, L"Controls", L"Click a slot, then press a key or mouse button. Delete clears a slot, Esc cancels.");
+void paintControlsPage(HDC dc, Launcher& launcher) {
+    LauncherView& view = launcher.view;
+    drawPageHeader(dc, view, L"Controls",
+                   L"Click a slot, then press a key or mouse button. Delete clears a slot, Esc cancels.");
     drawText(dc, L"ACTION", 54, 116, 220, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
     drawText(dc, L"CONSOLE", 290, 116, 120, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
     drawText(dc, L"PRIMARY", 420, 116, 240, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
@@ -67,26 +69,27 @@ void paintControlsPage(HDC dc) {
         const KeyAction& action = keyActions[static_cast<size_t>(r)];
         drawText(dc, action.label, 54, m - 26, 230, 26, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
         drawText(dc, action.consoleButton, 290, m - 26, 120, 26, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
-        for (int32_t s = 0; s < 2; ++s) paintSlot(dc, r, s, m);
+        for (int32_t s = 0; s < 2; ++s) paintSlot(dc, launcher, r, s, m);
     }
     drawText(dc,
              L"Mouse look and mouse-wheel weapon selection are switched in Settings > Controls.   F7 savestates  /  "
              L"Tab fast-forward  /  Alt+Enter fullscreen  /  F6 scanlines  /  F10 FPS  /  Keypad +/- volume",
              40, 534, 880, 36, Font::FootnoteFont, palette::TextMuted, TextWrap);
-    drawButton(dc, 40, 578, 190, 40, L"Back", BackToHome, false, true);
-    drawButton(dc, 690, 578, 230, 40, L"Restore default layout", RestoreDefaultBindings, false, true);
+    drawButton(dc, view, 40, 578, 190, 40, L"Back", BackToHome, false, true);
+    drawButton(dc, view, 690, 578, 230, 40, L"Restore default layout", RestoreDefaultBindings, false, true);
 }
 
-bool handleControlsKey(WPARAM virtualKey, LPARAM keyData) {
+bool handleControlsKey(Launcher& launcher, WPARAM virtualKey, LPARAM keyData) {
+    KeyCapture& keyCapture = launcher.view.keyCapture;
     if (keyCapture.captureActive) {
-        handleCaptureKey(virtualKey, keyData);
+        handleCaptureKey(launcher, virtualKey, keyData);
         return true;
     }
     int32_t& row = keyCapture.selectedBindingRow;
     switch (virtualKey) {
-    case VK_ESCAPE: currentPage = 0; break;
+    case VK_ESCAPE: launcher.view.page = Page::Home; break;
     case VK_BACK:
-    case VK_DELETE: clearBindingSlot(keyBindings, row, keyCapture.selectedBindingSlot, folders.game); break;
+    case VK_DELETE: clearSelectedBinding(launcher); break;
     case VK_RETURN:
     case VK_SPACE:
         keyCapture.captureActive = true;
@@ -98,26 +101,8 @@ bool handleControlsKey(WPARAM virtualKey, LPARAM keyData) {
     case VK_DOWN: row = std::min(row + 1, keyActionCount - 1); break;
     default: return false;
     }
-    invalidateWindow();
+    repaint(launcher.model);
     return true;
-}
-
-void finishCapture(const std::string& name) {
-    assignCapturedKey(keyBindings, keyCapture, name, folders.game);
-    invalidateWindow();
-}
-
-void askToRestoreDefaultBindings() {
-    const int answer = MessageBoxW(mainWindow, L"Restore the default keyboard and mouse layout?", L"Controls",
-                                   MB_ICONQUESTION | MB_OKCANCEL);
-    if (answer == IDOK) {
-        try {
-            restoreDefaultLayout(keyBindings, folders.installation, folders.game);
-        } catch (const std::exception&) {
-            // keybinds.ini could not be read back; the page keeps showing the table it had.
-        }
-    }
-    invalidateWindow();
 }
 
 }  // namespace quellmark::launcher

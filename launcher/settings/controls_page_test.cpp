@@ -16,22 +16,24 @@ class ControlsPageTest : public PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
-        currentPage = 2;
+        view.page = Page::Controls;
     }
     std::optional<std::string> stored(const char* id) {
-        return getIniValue(readLines(folders.game / L"keybinds.ini"), "player1", id);
+        return getIniValue(readLines(model.folders.game / L"keybinds.ini"), "player1", id);
     }
-    const std::string& slot(int row, int s) { return keyBindings.slots[static_cast<size_t>(row)][static_cast<size_t>(s)]; }
+    const std::string& slot(int row, int s) {
+        return model.bindings.slots[static_cast<size_t>(row)][static_cast<size_t>(s)];
+    }
 };
 
 TEST_F(ControlsPageTest, ClickedSlotCapturesTheNextKey) {
     click(BeginCapture, 6, 1);
-    EXPECT_TRUE(keyCapture.captureActive);
-    EXPECT_FALSE(keyCapture.captureArmed);
+    EXPECT_TRUE(view.keyCapture.captureActive);
+    EXPECT_FALSE(view.keyCapture.captureArmed);
     // Not armed yet: a mouse press is an ordinary click, not a binding.
-    EXPECT_FALSE(routeCapturedButton(nullptr, WM_RBUTTONDOWN, 0));
-    EXPECT_EQ(routeKeyDown('W', keyData(17)), 0);
-    EXPECT_FALSE(keyCapture.captureActive);
+    EXPECT_FALSE(routeCapturedButton(launcher, nullptr, WM_RBUTTONDOWN, 0));
+    EXPECT_EQ(routeKeyDown(launcher, 'W', keyData(17)), 0);
+    EXPECT_FALSE(view.keyCapture.captureActive);
     EXPECT_EQ(slot(6, 1), "W");
     EXPECT_EQ(stored("cross"), "None, W");
 }
@@ -51,49 +53,49 @@ TEST_F(ControlsPageTest, ArmedCaptureTakesMouseButtonsAndTheWheel) {
         {WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON2), "Mouse5", TRUE},
     };
     for (const Case& c : cases) {
-        keyCapture.selectedBindingRow = 2;
-        EXPECT_EQ(handleKeyDown(VK_RETURN, 0), true);  // Enter arms at once
-        EXPECT_EQ(routeCapturedButton(nullptr, c.message, c.wParam), c.result) << c.name;
+        view.keyCapture.selectedBindingRow = 2;
+        EXPECT_EQ(handleKeyDown(launcher, VK_RETURN, 0), true);  // Enter arms at once
+        EXPECT_EQ(routeCapturedButton(launcher, nullptr, c.message, c.wParam), c.result) << c.name;
         EXPECT_EQ(slot(2, 0), c.name);
-        EXPECT_EQ(keyCapture.ignoreNextLeftUp, c.message == WM_LBUTTONDOWN) << c.name;
+        EXPECT_EQ(view.keyCapture.ignoreNextLeftUp, c.message == WM_LBUTTONDOWN) << c.name;
     }
-    handleKeyDown(VK_SPACE, 0);
-    EXPECT_EQ(routeMouseWheel(MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA))), 0);
+    handleKeyDown(launcher, VK_SPACE, 0);
+    EXPECT_EQ(routeMouseWheel(launcher, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA))), 0);
     EXPECT_EQ(slot(2, 0), "MouseWheelDown");
-    handleKeyDown(VK_SPACE, 0);
-    routeMouseWheel(MAKEWPARAM(0, WHEEL_DELTA));
+    handleKeyDown(launcher, VK_SPACE, 0);
+    routeMouseWheel(launcher, MAKEWPARAM(0, WHEEL_DELTA));
     EXPECT_EQ(slot(2, 0), "MouseWheelUp");
     EXPECT_EQ(stored("left"), "MouseWheelUp");
 }
 
 TEST_F(ControlsPageTest, EscapeCancelsDeleteUnbindsNamelessKeysWait) {
-    keyBindings.slots[0] = {"W", "Up"};
+    model.bindings.slots[0] = {"W", "Up"};
     click(BeginCapture, 0, 0);
-    EXPECT_TRUE(handleKeyDown(VK_PAUSE, keyData(69)));  // no name: still waiting
-    EXPECT_TRUE(keyCapture.captureActive);
-    EXPECT_TRUE(handleKeyDown(VK_ESCAPE, keyData(1)));
-    EXPECT_FALSE(keyCapture.captureActive);
+    EXPECT_TRUE(handleKeyDown(launcher, VK_PAUSE, keyData(69)));  // no name: still waiting
+    EXPECT_TRUE(view.keyCapture.captureActive);
+    EXPECT_TRUE(handleKeyDown(launcher, VK_ESCAPE, keyData(1)));
+    EXPECT_FALSE(view.keyCapture.captureActive);
     EXPECT_EQ(slot(0, 0), "W");
-    EXPECT_EQ(currentPage, 2);
+    EXPECT_EQ(view.page, Page::Controls);
 
     click(BeginCapture, 0, 0);
-    handleKeyDown(VK_DELETE, keyData(83));  // keypad period with NumLock off
+    handleKeyDown(launcher, VK_DELETE, keyData(83));  // keypad period with NumLock off
     EXPECT_EQ(slot(0, 0), "None");
     EXPECT_EQ(stored("up"), "None, Up");
 }
 
 TEST_F(ControlsPageTest, CapturedKeyLeavesEveryOtherSlot) {
-    keyBindings.slots[0] = {"W", "Up"};
-    keyBindings.slots[12] = {"Return", "Space"};
+    model.bindings.slots[0] = {"W", "Up"};
+    model.bindings.slots[12] = {"Return", "Space"};
     click(BeginCapture, 6, 0);
-    routeKeyDown(VK_SPACE, keyData(57));
+    routeKeyDown(launcher, VK_SPACE, keyData(57));
     EXPECT_EQ(slot(6, 0), "Space");
     EXPECT_EQ(slot(12, 1), "None");
     // Alt and the system keys are captured like any other key.
     click(BeginCapture, 1, 1);
-    EXPECT_EQ(routeKeyDown(VK_MENU, keyData(56)), 0);
+    EXPECT_EQ(routeKeyDown(launcher, VK_MENU, keyData(56)), 0);
     EXPECT_EQ(slot(1, 1), "Left Alt");
-    EXPECT_FALSE(routeSysChar());
+    EXPECT_FALSE(routeSysChar(launcher));
 }
 
 TEST_F(ControlsPageTest, PageKeysMoveTheSelectionWithinTheTable) {
@@ -107,32 +109,32 @@ TEST_F(ControlsPageTest, PageKeysMoveTheSelectionWithinTheTable) {
         {5, 1, VK_RIGHT, 5, 1},  {5, 1, VK_LEFT, 5, 0},
     };
     for (const Case& c : cases) {
-        keyCapture.selectedBindingRow = c.row;
-        keyCapture.selectedBindingSlot = c.slot;
-        EXPECT_TRUE(handleKeyDown(c.key, 0));
-        EXPECT_EQ(keyCapture.selectedBindingRow, c.expectedRow) << c.key;
-        EXPECT_EQ(keyCapture.selectedBindingSlot, c.expectedSlot) << c.key;
+        view.keyCapture.selectedBindingRow = c.row;
+        view.keyCapture.selectedBindingSlot = c.slot;
+        EXPECT_TRUE(handleKeyDown(launcher, c.key, 0));
+        EXPECT_EQ(view.keyCapture.selectedBindingRow, c.expectedRow) << c.key;
+        EXPECT_EQ(view.keyCapture.selectedBindingSlot, c.expectedSlot) << c.key;
     }
-    keyBindings.slots[5] = {"E", "Q"};
-    keyCapture.selectedBindingRow = 5;
-    keyCapture.selectedBindingSlot = 1;
-    handleKeyDown(VK_BACK, 0);
+    model.bindings.slots[5] = {"E", "Q"};
+    view.keyCapture.selectedBindingRow = 5;
+    view.keyCapture.selectedBindingSlot = 1;
+    handleKeyDown(launcher, VK_BACK, 0);
     EXPECT_EQ(stored("r2"), "E");
-    EXPECT_FALSE(handleKeyDown('K', keyData(37)));
-    EXPECT_TRUE(handleKeyDown(VK_ESCAPE, 0));
-    EXPECT_EQ(currentPage, 0);
+    EXPECT_FALSE(handleKeyDown(launcher, 'K', keyData(37)));
+    EXPECT_TRUE(handleKeyDown(launcher, VK_ESCAPE, 0));
+    EXPECT_EQ(view.page, Page::Home);
 }
 
 TEST_F(ControlsPageTest, SelectedAndCapturingSlotsAreDrawn) {
-    keyCapture.selectedBindingRow = 6;
+    view.keyCapture.selectedBindingRow = 6;
     CanvasPixels canvas = paint();
     const int m = 164 + 28 * 6;
     EXPECT_EQ(canvas.at(417, m - 20), palette::Accent);      // the selection's edge
     EXPECT_EQ(canvas.at(640, m - 20), palette::PanelHover);  // and its box
     EXPECT_EQ(canvas.at(890, m - 20), palette::RowStripe);   // the alternate slot, not selected, row 6 striped
-    hoverZone = ZoneKey{BeginCapture, 6, 1};
+    view.hoverZone = ZoneKey{BeginCapture, 6, 1};
     EXPECT_EQ(paint().at(890, m - 20), palette::PanelHover);
-    keyCapture.captureActive = true;
+    view.keyCapture.captureActive = true;
     EXPECT_EQ(paint().at(640, m - 20), palette::Accent);
     EXPECT_EQ(paint().at(640, m - 20 + 28), palette::Background);  // row 7 is not striped
 }

@@ -12,15 +12,15 @@ class SettingsPageTest : public PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
-        currentPage = 1;
+        view.page = Page::Settings;
     }
     std::optional<std::string> stored(const std::string& key) {
-        return getIniValue(readLines(folders.game / L"launcher.ini"), "settings", key);
+        return getIniValue(readLines(model.folders.game / L"launcher.ini"), "settings", key);
     }
-    const Setting& setting(const std::string& key) { return findSetting(settingsCatalogue, key); }
+    const Setting& setting(const std::string& key) { return findSetting(model.settings, key); }
     void select(int32_t section, int32_t row) {
-        currentSection = section;
-        selectedSettingRow = row;
+        view.currentSection = section;
+        view.selectedSettingRow = row;
     }
 };
 
@@ -41,71 +41,71 @@ TEST_F(SettingsPageTest, KeysMoveBetweenSectionsAndRows) {
     };
     for (const Case& c : cases) {
         select(c.section, c.row);
-        EXPECT_TRUE(handleKeyDown(c.key, 0));
-        EXPECT_EQ(currentSection, c.expectedSection) << c.key;
-        EXPECT_EQ(selectedSettingRow, c.expectedRow) << c.key;
+        EXPECT_TRUE(handleKeyDown(launcher, c.key, 0));
+        EXPECT_EQ(view.currentSection, c.expectedSection) << c.key;
+        EXPECT_EQ(view.selectedSettingRow, c.expectedRow) << c.key;
     }
-    EXPECT_FALSE(handleKeyDown('Q', 0));
-    EXPECT_TRUE(handleKeyDown(VK_ESCAPE, 0));
-    EXPECT_EQ(currentPage, 0);
+    EXPECT_FALSE(handleKeyDown(launcher, 'Q', 0));
+    EXPECT_TRUE(handleKeyDown(launcher, VK_ESCAPE, 0));
+    EXPECT_EQ(view.page, Page::Home);
 }
 
 TEST_F(SettingsPageTest, StepsClampListsToggleSwitchesAndSaveEveryTime) {
     select(AdvancedSection, 0);  // Console CPU speed, 300% of 100% to 400%
-    for (int i = 0; i < 5; ++i) handleKeyDown(VK_RIGHT, 0);
+    for (int i = 0; i < 5; ++i) handleKeyDown(launcher, VK_RIGHT, 0);
     EXPECT_EQ(currentValue(setting("overclock")), "400");
-    std::filesystem::remove(folders.game / L"launcher.ini");
-    handleKeyDown(VK_RIGHT, 0);  // already at the end: unchanged but saved again
+    std::filesystem::remove(model.folders.game / L"launcher.ini");
+    handleKeyDown(launcher, VK_RIGHT, 0);  // already at the end: unchanged but saved again
     EXPECT_EQ(stored("overclock"), "400");
 
     select(AdvancedSection, 3);  // Show FPS counter, Off
-    handleKeyDown(VK_LEFT, 0);  // toggles do not clamp
+    handleKeyDown(launcher, VK_LEFT, 0);  // toggles do not clamp
     EXPECT_EQ(stored("fps"), "1");
-    handleKeyDown(VK_SPACE, 0);
+    handleKeyDown(launcher, VK_SPACE, 0);
     EXPECT_EQ(stored("fps"), "0");
-    EXPECT_TRUE(std::filesystem::exists(folders.game / L"settings.toml"));
-    EXPECT_TRUE(std::filesystem::exists(folders.game / L"mods" / L"state.toml"));
+    EXPECT_TRUE(std::filesystem::exists(model.folders.game / L"settings.toml"));
+    EXPECT_TRUE(std::filesystem::exists(model.folders.game / L"mods" / L"state.toml"));
 }
 
 TEST_F(SettingsPageTest, ClicksOnTheValueAreasStepTheirRow) {
-    currentSection = ControlsSection;
+    view.currentSection = ControlsSection;
     click(IncreaseValue, 1);  // Mouse sensitivity 0.30 -> 0.35
-    EXPECT_EQ(selectedSettingRow, 1);
+    EXPECT_EQ(view.selectedSettingRow, 1);
     EXPECT_EQ(stored("mouse_sens"), "0.35");
     click(DecreaseValue, 5);  // Stick deadzone 10% -> 5%
-    EXPECT_EQ(selectedSettingRow, 5);
+    EXPECT_EQ(view.selectedSettingRow, 5);
     EXPECT_EQ(stored("deadzone"), "0.05");
     click(SelectCategory, AudioSection);
-    EXPECT_EQ(currentSection, AudioSection);
-    EXPECT_EQ(selectedSettingRow, 0);
+    EXPECT_EQ(view.currentSection, AudioSection);
+    EXPECT_EQ(view.selectedSettingRow, 0);
 }
 
 TEST_F(SettingsPageTest, BindingsRowOpensTheControlsPageAtTheFirstSlot) {
-    keyCapture.selectedBindingRow = 9;
-    keyCapture.selectedBindingSlot = 1;
+    view.keyCapture.selectedBindingRow = 9;
+    view.keyCapture.selectedBindingSlot = 1;
     select(ControlsSection, 6);
-    handleKeyDown(VK_LEFT, 0);
-    EXPECT_EQ(currentPage, 2);
-    EXPECT_EQ(keyCapture.selectedBindingRow, 0);
-    EXPECT_EQ(keyCapture.selectedBindingSlot, 0);
-    EXPECT_FALSE(std::filesystem::exists(folders.game / L"launcher.ini"));
+    handleKeyDown(launcher, VK_LEFT, 0);
+    EXPECT_EQ(view.page, Page::Controls);
+    EXPECT_EQ(view.keyCapture.selectedBindingRow, 0);
+    EXPECT_EQ(view.keyCapture.selectedBindingSlot, 0);
+    EXPECT_FALSE(std::filesystem::exists(model.folders.game / L"launcher.ini"));
 }
 
 TEST_F(SettingsPageTest, RebuildRowDoesNothingWhileBuildingIsImpossible) {
     for (const LauncherState state : {CheckingDisc, Building, DiscProblem, GameRunning}) {
-        launcherState = state;
+        model.state = state;
         select(AdvancedSection, 5);
-        handleKeyDown(VK_RETURN, 0);  // would ask first; no question may appear here
-        EXPECT_EQ(launcherState, state);
-        EXPECT_EQ(currentPage, 1);
+        handleKeyDown(launcher, VK_RETURN, 0);  // would ask first; no question may appear here
+        EXPECT_EQ(model.state, state);
+        EXPECT_EQ(view.page, Page::Settings);
     }
 }
 
 TEST_F(SettingsPageTest, RestoreDefaultsTouchesOnlyTheCurrentSection) {
-    findSetting(settingsCatalogue, "widescreen").currentIndex = 0;
-    findSetting(settingsCatalogue, "filter").currentIndex = 2;
-    findSetting(settingsCatalogue, "scanlines").currentIndex = 3;
-    currentSection = GraphicsSection;
+    findSetting(model.settings, "widescreen").currentIndex = 0;
+    findSetting(model.settings, "filter").currentIndex = 2;
+    findSetting(model.settings, "scanlines").currentIndex = 3;
+    view.currentSection = GraphicsSection;
     click(RestoreDefaults);
     EXPECT_EQ(currentValue(setting("filter")), "smart");
     EXPECT_EQ(currentValue(setting("scanlines")), "0");
@@ -115,8 +115,8 @@ TEST_F(SettingsPageTest, RestoreDefaultsTouchesOnlyTheCurrentSection) {
 }
 
 TEST_F(SettingsPageTest, RowsDrawSwitchesListsAndPositionBars) {
-    currentSection = AdvancedSection;
-    selectedSettingRow = 0;
+    view.currentSection = AdvancedSection;
+    view.selectedSettingRow = 0;
     CanvasPixels canvas = paint();
     // Row 1, Frame interpolation, is a switch that is off: track in Divider, knob on the left.
     EXPECT_EQ(canvas.at(880, 186 + 2), palette::Divider);
@@ -131,7 +131,7 @@ TEST_F(SettingsPageTest, RowsDrawSwitchesListsAndPositionBars) {
     // Fast-forward speed has five choices: no position bar.
     EXPECT_EQ(canvas.at(720, 222 + 17), palette::Background);
     // At the first choice the bar's filled part is empty.
-    findSetting(settingsCatalogue, "overclock").currentIndex = 0;
+    findSetting(model.settings, "overclock").currentIndex = 0;
     EXPECT_EQ(paint().at(710, 167), palette::Divider);
 
     // Stepping interp on turns its switch on.
@@ -143,10 +143,10 @@ TEST_F(SettingsPageTest, RowsDrawSwitchesListsAndPositionBars) {
 }
 
 TEST_F(SettingsPageTest, StaleRowIsClampedWhenPainted) {
-    currentSection = AudioSection;
-    selectedSettingRow = 9;
+    view.currentSection = AudioSection;
+    view.selectedSettingRow = 9;
     paint();
-    EXPECT_EQ(selectedSettingRow, 1);
+    EXPECT_EQ(view.selectedSettingRow, 1);
 }
 
 }  // namespace

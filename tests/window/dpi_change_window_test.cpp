@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "launcher/actions.h"
-#include "launcher/click_zones.h"
 #include "launcher/drawing.h"
-#include "launcher/launcher_state.h"
+#include "launcher/launcher.h"
 #include "launcher/window.h"
 #include "tests/support/test_folder.h"
 
@@ -16,19 +15,20 @@ namespace {
 
 TEST(DpiChangeTest, WindowTakesTheSuggestedRectangleAndRescales) {
     testing::TestFolder installation;
-    folders = LauncherFolders{installation.path(), installation / L"game", installation / L"user"};
-    buildSettingsCatalogue(settingsCatalogue);
+    Launcher launcher;
+    launcher.model.folders = LauncherFolders{installation.path(), installation / L"game", installation / L"user"};
+    buildSettingsCatalogue(launcher.model.settings);
     ASSERT_TRUE(createFonts());
-    const HWND window = createMainWindow();
+    const HWND window = createMainWindow(launcher);
     ASSERT_NE(window, nullptr);
 
-    const int dpi = currentDpi == 144 ? 96 : 144;
+    const int dpi = launcher.view.dpi == 144 ? 96 : 144;
     RECT suggested{0, 0, 960 * dpi / 96, 640 * dpi / 96};
     AdjustWindowRectExForDpi(&suggested, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0, static_cast<UINT>(dpi));
     OffsetRect(&suggested, 50 - suggested.left, 60 - suggested.top);
     EXPECT_EQ(SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested)), 0);
 
-    EXPECT_EQ(currentDpi, dpi);
+    EXPECT_EQ(launcher.view.dpi, dpi);
     RECT placed{};
     GetWindowRect(window, &placed);
     EXPECT_EQ(placed.right - placed.left, suggested.right - suggested.left);
@@ -40,7 +40,7 @@ TEST(DpiChangeTest, WindowTakesTheSuggestedRectangleAndRescales) {
     EXPECT_EQ(client.right, 960 * dpi / 96);
 
     UpdateWindow(window);  // the repaint registers the zones at the new scale
-    const auto zone = hitTest(900 * dpi / 96, 40 * dpi / 96);
+    const auto zone = launcher.view.hitTest(900 * dpi / 96, 40 * dpi / 96);
     ASSERT_TRUE(zone);
     EXPECT_EQ(zone->action, TabControls);
     DestroyWindow(window);

@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include "launcher/launcher.h"
+
 namespace quellmark::launcher {
 
 // Exit code 0 still running at the end, 2 disc not verified, 3 seconds outside
 // 1 to 180 or folder already there, 4 game not started, 5 game ended early,
 // 6 game not built; seconds that are no number throw (the caller's code 4).
-int runSmokeTest(const std::wstring& secondsText, const std::wstring& folder);
+int runSmokeTest(LauncherModel& model, const std::wstring& secondsText, const std::wstring& folder);
 
 }  // namespace quellmark::launcher

@@ -1,0 +1,113 @@
+// The launcher's state: one Launcher object, made by the entry for the form
+// the command line asks for and passed by reference to the window procedure,
+// the pages, the actions and the services. Its model is what the launcher
+// knows and does (folders, settings, bindings, disc, build and game); its
+// view is how the window shows it (page, pointer, key capture, click zones).
+//
+// The window thread owns all of it and is the only one that changes it;
+// worker threads get the folders by value, and references to the results
+// queue and the quitting flag, which outlive them.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "common/child_process.h"
+#include "common/win_handle.h"
+#include "quellmark_version.h"
+#include "launcher/click_zones.h"
+#include "launcher/settings/key_bindings.h"
+#include "launcher/settings/settings_catalogue.h"
+#include "launcher/worker_results.h"
+#include "launcher/worker_thread.h"
+
+namespace quellmark::launcher {
+
+// The version a build stamp must carry for the build to count as current.
+inline constexpr const char* launcherVersion = releaseVersion;
+
+enum LauncherState : int32_t {
+    CheckingDisc = 0,
+    Ready = 1,
+    NeedsBuild = 2,
+    Building = 3,
+    BuildFailed = 4,
+    DiscProblem = 5,
+    GameRunning = 6,
+};
+
+// Computed once at start and never changed afterwards.
+struct LauncherFolders {
+    std::filesystem::path installation;  // holds the launcher's executable
+    std::filesystem::path game;          // installation \ "game"
+    std::filesystem::path userData;      // set by the form that needs it
+};
+
+struct LauncherModel {
+    LauncherFolders folders;
+    SettingsCatalogue settings;
+    KeyBindings bindings;
+
+    LauncherState state = CheckingDisc;
+    int32_t progressPercent = 0;
+    std::wstring buildStatusText;
+    std::wstring buildErrorText;
+    bool closeWhenGameExits = false;
+    // The window the workers report to and the questions belong to; null
+    // without a window (the unattended forms, the tests).
+    HWND window = nullptr;
+
+    // Declared before the threads that use them, so they outlive them.
+    WorkerResults workerResults;
+    std::atomic<bool> quitting{false};
+    UniqueHandle gameProcess;
+    std::unique_ptr<ChildProcess> builderProcess;
+    std::thread discCheckThread;
+    WorkerThread buildThread;
+};
+
+enum class Page { Home, Settings, Controls };
+
+struct LauncherView {
+    Page page = Page::Home;
+    // The settings page's place, kept while other pages are shown, so the
+    // page comes back as it was left.
+    int32_t currentSection = 0;
+    int32_t selectedSettingRow = 0;
+    // The controls page's selected slot and capture flags.
+    KeyCapture keyCapture;
+
+    // Pointer state, and the DPI that maps the canvas to the window.
+    ZoneKey hoverZone;
+    int32_t pressedAction = -1;
+    int32_t dpi = 96;
+    // What the last paint made clickable.
+    ClickZones zones;
+
+    // The zone under a point given in client pixels.
+    std::optional<ClickZone> hitTest(int x, int y) const { return zones.hitTest(x, y, dpi); }
+    // Whether the pointer is over the zone (action, index, slot).
+    bool isHovered(int32_t action, int32_t index = 0, int32_t slot = 0) const {
+        return hoverZone == ZoneKey{action, index, slot};
+    }
+};
+
+struct Launcher {
+    LauncherModel model;
+    LauncherView view;
+};
+
+// The installation folder (the executable's folder) and the game folder inside it;
+// fails with "Cannot locate installation".
+LauncherFolders locateFolders();
+// Repaints the whole window without erasing it; nothing before the window exists.
+void repaint(const LauncherModel& model);
+
+}  // namespace quellmark::launcher
