@@ -1,5 +1,6 @@
 #include "common/child_process_set.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quellmark {
@@ -39,20 +40,45 @@ void ProcessSet::follow(uint64_t tag, HANDLE process, HANDLE output) {
     children_.push_back(std::move(child));
 }
 
+std::vector<size_t> signalledHandles(const std::vector<HANDLE>& handles) {
+    std::vector<size_t> signalled;
+    for (size_t from = 0; from < handles.size();) {
+        const size_t count = std::min<size_t>(handles.size() - from, MAXIMUM_WAIT_OBJECTS);
+        const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(count), handles.data() + from, FALSE, 0);
+        if (result < WAIT_OBJECT_0 + count) {
+            // The lowest signalled one; look again past it.
+            signalled.push_back(from + (result - WAIT_OBJECT_0));
+            from += result - WAIT_OBJECT_0 + 1;
+        } else if (result == WAIT_TIMEOUT) {
+            from += count;
+        } else {
+            // A handle the wait refuses: ask each of this group alone.
+            for (size_t i = from; i < from + count; ++i) {
+                if (WaitForSingleObject(handles[i], 0) != WAIT_TIMEOUT) signalled.push_back(i);
+            }
+            from += count;
+        }
+    }
+    return signalled;
+}
+
 std::vector<FinishedChild> ProcessSet::wait(DWORD timeoutMs) {
     processes_.clear();
     for (const auto& child : children_) processes_.push_back(child->process);
-    waiter_.waitForAny(processes_, timeoutMs);
+    const bool woken = waiter_.waitForAny(processes_, timeoutMs);
 
+    const ULONGLONG now = GetTickCount64();
+    if (!woken || now - lastDrainMs_ >= timeoutMs) {
+        for (const auto& child : children_) child->collected += readPipeAvailable(child->output);
+        lastDrainMs_ = now;
+    }
+    // Children ended since the wait returned are found too: a thread-pool
+    // watch that was lost costs one pass interval, never a missed end.
+    const std::vector<size_t> ended = signalledHandles(processes_);
     std::vector<FinishedChild> finished;
-    for (auto child = children_.begin(); child != children_.end();) {
-        (*child)->collected += readPipeAvailable((*child)->output);
-        if (WaitForSingleObject((*child)->process, 0) == WAIT_TIMEOUT) {
-            ++child;
-            continue;
-        }
-        finished.push_back(finish(child));
-        child = children_.erase(child);
+    for (const size_t index : ended) finished.push_back(finish(children_.begin() + static_cast<ptrdiff_t>(index)));
+    for (auto index = ended.rbegin(); index != ended.rend(); ++index) {
+        children_.erase(children_.begin() + static_cast<ptrdiff_t>(*index));
     }
     return finished;
 }

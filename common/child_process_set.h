@@ -2,11 +2,14 @@
 // compilers, each tool it runs, its first start of the game, and the
 // launcher's builder. One pass waits on every child at once (any number of
 // them: past the 64 handles one platform wait takes, ProcessExitWaiter
-// watches them), then drains every pipe, so no child stalls on a full pipe
-// while another is waited for, and hands back each child that has ended
-// with everything it wrote and its exit code. A child the set started is
-// ended with its job as soon as it is handed back, so nothing it left
-// running outlives it; destroying the set ends every child still running.
+// watches them) and hands back each child that has ended with everything it
+// wrote and its exit code. Every pipe is drained at least once per pass
+// interval, so no child stalls long on a full pipe while another is waited
+// for; between those drains a pass touches only the children that ended,
+// because under Wine each look at a pipe or a process is a call into the
+// server, and a compile step makes hundreds of passes. A child the set
+// started is ended with its job as soon as it is handed back, so nothing it
+// left running outlives it; destroying the set ends every child still running.
 #pragma once
 
 #include <windows.h>
@@ -45,8 +48,9 @@ public:
 
     size_t size() const { return children_.size(); }
 
-    // One pass: waits until a child ends or timeoutMs has passed, drains
-    // every pipe and returns the children that have ended, in start order.
+    // One pass: waits until a child ends or timeoutMs has passed and returns
+    // the children that have ended, in start order. Every pipe is drained
+    // when the wait ran out, or when the last such drain is timeoutMs old.
     std::vector<FinishedChild> wait(DWORD timeoutMs);
     // What a running child has written since the last take.
     std::string takeOutput(uint64_t tag);
@@ -61,7 +65,13 @@ private:
     ProcessExitWaiter waiter_;
     std::vector<std::unique_ptr<Child>> children_;  // in start order
     std::vector<HANDLE> processes_;                 // reused by every pass
+    ULONGLONG lastDrainMs_ = 0;                     // when every pipe was last drained
 };
+
+// The indexes of the handles that are signalled now, in order; a handle that
+// cannot be waited on (none, or closed) counts as signalled. One call per 64
+// handles and one per signalled handle.
+std::vector<size_t> signalledHandles(const std::vector<HANDLE>& handles);
 
 // Runs one child to its end, draining its pipe every passMs.
 FinishedChild runChild(const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,

@@ -37,6 +37,24 @@ std::vector<FinishedChild> waitForAll(ProcessSet& set) {
     return all;
 }
 
+// Which of more handles than one wait takes are signalled, events standing
+// in for processes; a handle the wait refuses counts as signalled.
+TEST(SignalledHandlesTest, FindsEverySignalledHandleInEveryGroupOf64) {
+    std::vector<UniqueHandle> events;
+    std::vector<HANDLE> handles;
+    for (int i = 0; i < 130; ++i) {
+        events.emplace_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        handles.push_back(events.back().get());
+    }
+    EXPECT_EQ(signalledHandles(handles), std::vector<size_t>{});
+    const std::vector<size_t> set = {0, 1, 63, 64, 100, 129};
+    for (const size_t i : set) SetEvent(handles[i]);
+    EXPECT_EQ(signalledHandles(handles), set);
+    handles[70] = nullptr;
+    EXPECT_EQ(signalledHandles(handles), (std::vector<size_t>{0, 1, 63, 64, 70, 100, 129}));
+    EXPECT_EQ(signalledHandles({}), std::vector<size_t>{});
+}
+
 TEST(ProcessSetTest, HandsBackEveryChildWithItsOutputAndExitCode) {
     struct Case {
         uint64_t tag;
