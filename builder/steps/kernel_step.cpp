@@ -61,10 +61,10 @@ fs::path captureFilePath(const BuildContext& context, const JsonValue& capture) 
 void compileCaptures(BuildContext& context, const std::vector<fs::path>& captureFiles, const fs::path& cacheRoot) {
     const fs::path& kit = context.kitFolder;
     const std::wstring environment = toolchainEnvironment(context, {{L"PSX_MINGW_BIN", pathText(toolchainBinFolder(context))},
-                                                           {L"PYTHONHOME", L""},
-                                                           {L"PYTHONPATH", L""},
-                                                           {L"PYTHONNOUSERSITE", L"1"},
-                                                           {L"PYTHONUTF8", L"1"}});
+                                                                    {L"PYTHONHOME", L""},
+                                                                    {L"PYTHONPATH", L""},
+                                                                    {L"PYTHONNOUSERSITE", L"1"},
+                                                                    {L"PYTHONUTF8", L"1"}});
     uint64_t runs = 0;
     for (const fs::path& captureFile : captureFiles) {
         const ArgumentList arguments{pathText(kit / L"python" / L"python.exe"),
@@ -147,7 +147,9 @@ void runKernelStep(BuildContext& context) {
     fs::copy_file(context.kitFolder / L"quorrix" / L"bios" / L"SCPH1001.toml",
                   context.workFolder / L"quorrix" / L"bios" / L"SCPH1001.toml", fs::copy_options::overwrite_existing);
     std::vector<fs::path> captureFiles;
-    for (const JsonValue& capture : asArray(member(kernel, "captures"))) captureFiles.push_back(captureFilePath(context, capture));
+    for (const JsonValue& capture : asArray(member(kernel, "captures"))) {
+        captureFiles.push_back(captureFilePath(context, capture));
+    }
     compileCaptures(context, captureFiles, cacheRoot);
     verifyModules(kernel, kernelModuleFolder(context, kernel));
 }
