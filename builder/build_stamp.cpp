@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "builder/builder_state.h"
 #include "common/files.h"
 #include "common/json.h"
 #include "common/shared_files.h"
@@ -27,15 +26,14 @@ std::string formatBuildStamp(const std::string& version, const std::string& exeN
     return stamp;
 }
 
-void writeBuildStamp() {
-    const BuilderState& state = builderState();
-    const JsonValue& recipe = state.recipe;
+void writeBuildStamp(BuildContext& context) {
+    const JsonValue& recipe = context.recipe;
     std::vector<std::string> modules;
     for (const JsonValue& module : asArray(member(member(recipe, "kernel"), "modules"))) modules.push_back(asString(module));
     SYSTEMTIME now{};
     GetSystemTime(&now);
     const UtcTime builtUtc{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    writeFileAtomic(buildStampPath(state.gameFolder),
+    writeFileAtomic(buildStampPath(context.gameFolder),
                     formatBuildStamp(asString(member(recipe, "version")),
                                      asString(member(member(recipe, "link"), "normalized_sha256")), modules, builtUtc));
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/build_context.h"
+
 namespace quellmark::builder {
 
 struct UtcTime {
@@ -16,6 +18,6 @@ std::string formatBuildStamp(const std::string& version, const std::string& exeN
                              const std::vector<std::string>& kernelModules, const UtcTime& builtUtc);
 
 // Writes the stamp from the recipe into the game folder, dated now.
-void writeBuildStamp();
+void writeBuildStamp(BuildContext& context);
 
 }  // namespace quellmark::builder

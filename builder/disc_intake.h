@@ -3,9 +3,11 @@
 // program out of it into the work folder's "input" folder.
 #pragma once
 
+#include "builder/build_context.h"
+
 namespace quellmark::builder {
 
-void verifyDisc();
-void extractProgram();
+void verifyDisc(BuildContext& context);
+void extractProgram(BuildContext& context);
 
 }  // namespace quellmark::builder

@@ -5,10 +5,9 @@
 #include <chrono>
 #include <exception>
 
+#include "builder/build_context.h"
 #include "builder/build_error.h"
-#include "builder/build_log.h"
 #include "builder/build_stamp.h"
-#include "builder/builder_state.h"
 #include "builder/disc_intake.h"
 #include "builder/function_list.h"
 #include "builder/options.h"
@@ -27,87 +26,99 @@
 namespace quellmark::builder {
 namespace {
 
-void applyOptions(const BuilderOptions& options, const std::filesystem::path& ownFolder) {
-    BuilderState& state = builderState();
-    state.installationRoot = options.root ? *options.root : ownFolder;
-    state.kitFolder = kitFolderOf(state.installationRoot);
-    state.gameFolder = gameFolderOf(state.installationRoot);
-    state.workFolder = state.installationRoot / L"work";
-    state.discImagePath = options.disc ? *options.disc : discImagePath(state.installationRoot);
-    state.logPath = options.log ? *options.log : buildLogPath(userDataFolder());
-    state.jobCount = options.jobs;
-    state.keepWork = options.keepWork;
+struct BuildStep {
+    void (*run)(BuildContext&);
+    int32_t firstPercent;
+    int32_t lastPercent;
+};
+
+// The whole build in order, each step with its share of the progress bar.
+// "Preparing" (0) comes before and "Quellmark is ready" (100) after them.
+constexpr BuildStep buildSteps[] = {
+    {verifyDisc, 1, 9},
+    {extractProgram, 10, 10},
+    {writeFunctionList, 10, 10},  // reports nothing
+    {runRecompileStep, 13, 17},
+    {runCompileStep, 20, 70},
+    {runLinkStep, 71, 71},
+    {collectKernelPages, 76, 86},  // the first start
+    {writeKernelCaptures, 87, 87},
+    {runKernelStep, 91, 94},       // 91, 94, 97, ...: one range width per compiler run
+    {writeBuildStamp, 100, 100},   // reports nothing
+};
+
+void applyOptions(BuildContext& context, const BuilderOptions& options, const std::filesystem::path& ownFolder) {
+    context.installationRoot = options.root ? *options.root : ownFolder;
+    context.kitFolder = kitFolderOf(context.installationRoot);
+    context.gameFolder = gameFolderOf(context.installationRoot);
+    context.workFolder = context.installationRoot / L"work";
+    context.discImagePath = options.disc ? *options.disc : discImagePath(context.installationRoot);
+    context.logPath = options.log ? *options.log : buildLogPath(userDataFolder());
+    context.jobCount = options.jobs;
+    context.keepWork = options.keepWork;
 }
 
-void openBuildLog() {
-    BuilderState& state = builderState();
-    std::filesystem::create_directories(state.logPath.parent_path());
-    // Text mode: every line ends in CR LF on disk. A log that cannot be
-    // opened stays failed and the build goes on without one.
-    state.buildLog.open(state.logPath, std::ios::out | std::ios::trunc);
+void openBuildLog(BuildContext& context) {
+    std::filesystem::create_directories(context.logPath.parent_path());
+    context.log.open(context.logPath);
 }
 
-void loadRecipe() {
-    BuilderState& state = builderState();
-    state.recipe = parseJsonDocument(readFileBytes(recipePath(state.kitFolder)));
-    logLine("Quellmark Vantorel builder " + asString(member(state.recipe, "version")));
-    logLine("installation: " + pathToUtf8(state.installationRoot));
+void loadRecipe(BuildContext& context) {
+    context.recipe = parseJsonDocument(readFileBytes(recipePath(context.kitFolder)));
+    context.logLine("Quellmark Vantorel builder " + asString(member(context.recipe, "version")));
+    context.logLine("installation: " + pathToUtf8(context.installationRoot));
 }
 
 // Every build starts from an empty work folder and without a stamp, so a
 // failed build can never leave the game looking built. A stamp that stays
 // (read-only, held open) would vouch for a game this build may replace
 // half-way, so the build does not begin.
-void cleanStart() {
-    BuilderState& state = builderState();
-    const std::filesystem::path stamp = buildStampPath(state.gameFolder);
+void cleanStart(BuildContext& context) {
+    const std::filesystem::path stamp = buildStampPath(context.gameFolder);
     std::error_code ignored;
     std::filesystem::remove(stamp, ignored);
     std::error_code error;
     if (std::filesystem::exists(stamp, error) || error) failBuild("Cannot remove " + pathToUtf8(stamp));
-    std::filesystem::remove_all(state.workFolder, ignored);
-    std::filesystem::create_directories(state.workFolder);
-    writeFileAtomic(state.workFolder / L".gitignore", "*\n");
-    std::filesystem::create_directories(state.workFolder / L"tmp");
-    std::filesystem::create_directories(state.gameFolder);
-    state.kitFolder = toolSafePath(state.kitFolder);
-    state.workFolder = toolSafePath(state.workFolder);
-    state.gameFolder = toolSafePath(state.gameFolder);
+    std::filesystem::remove_all(context.workFolder, ignored);
+    std::filesystem::create_directories(context.workFolder);
+    writeFileAtomic(context.workFolder / L".gitignore", "*\n");
+    std::filesystem::create_directories(context.workFolder / L"tmp");
+    std::filesystem::create_directories(context.gameFolder);
+    context.kitFolder = toolSafePath(context.kitFolder);
+    context.workFolder = toolSafePath(context.workFolder);
+    context.gameFolder = toolSafePath(context.gameFolder);
 }
 
-void runSteps() {
-    verifyDisc();
-    extractProgram();
-    writeFunctionList();
-    runRecompileStep();
-    runCompileStep();
-    runLinkStep();
-    runKernelStep();
-    writeBuildStamp();
+void runSteps(BuildContext& context) {
+    for (const BuildStep& step : buildSteps) {
+        context.progress = StepProgress(context.log, step.firstPercent, step.lastPercent);
+        step.run(context);
+    }
 }
 
 }  // namespace
 
 int runBuilder(const std::vector<std::wstring>& arguments) {
+    BuildContext context;
     try {
         const std::filesystem::path ownFolder = executablePath().parent_path();
-        applyOptions(parseOptions(arguments), ownFolder);
-        openBuildLog();
+        applyOptions(context, parseOptions(arguments), ownFolder);
+        openBuildLog(context);
         const auto started = std::chrono::steady_clock::now();
-        loadRecipe();
-        cleanStart();
-        reportProgress(0, "Preparing");
-        runSteps();
-        if (!builderState().keepWork) {
+        loadRecipe(context);
+        cleanStart(context);
+        reportProgress(context.log, 0, "Preparing");
+        runSteps(context);
+        if (!context.keepWork) {
             std::error_code ignored;
-            std::filesystem::remove_all(builderState().workFolder, ignored);
+            std::filesystem::remove_all(context.workFolder, ignored);
         }
-        reportProgress(100, "Quellmark is ready");
+        reportProgress(context.log, 100, "Quellmark is ready");
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-        logLine("build finished in " + std::to_string(seconds.count()) + " s");
+        context.logLine("build finished in " + std::to_string(seconds.count()) + " s");
         return 0;
     } catch (const std::exception& error) {
-        logLine(errorLine(error.what()));
+        context.logLine(errorLine(error.what()));
         reportError(error.what());
         return 1;
     }

@@ -1,7 +1,6 @@
 #include "builder/function_list.h"
 
 #include "builder/build_error.h"
-#include "builder/builder_state.h"
 #include "builder/function_list_scan.h"
 #include "common/files.h"
 #include "common/sha256.h"
@@ -9,14 +8,13 @@
 
 namespace quellmark::builder {
 
-void writeFunctionList() {
-    const BuilderState& state = builderState();
-    const JsonValue& seeds = member(state.recipe, "seeds");
-    const std::string& programName = asString(member(member(state.recipe, "exe"), "file"));
-    const std::filesystem::path input = state.workFolder / L"input";
+void writeFunctionList(BuildContext& context) {
+    const JsonValue& seeds = member(context.recipe, "seeds");
+    const std::string& programName = asString(member(member(context.recipe, "exe"), "file"));
+    const std::filesystem::path input = context.workFolder / L"input";
     const std::string program = readFileBytes(input / utf8ToWide(programName));
     requirePsxExe(program);
-    const std::string extraSeeds = readFileBytes(state.kitFolder / utf8ToWide(asString(member(seeds, "extra"))));
+    const std::string extraSeeds = readFileBytes(context.kitFolder / utf8ToWide(asString(member(seeds, "extra"))));
     const std::string list = formatFunctionList(program, programName, extraSeeds);
     if (sha256Hex(list) != asString(member(seeds, "sha256"))) {
         failBuild("The function list differs from the tested release.");

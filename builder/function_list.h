@@ -5,10 +5,12 @@
 // itself is made in function_list_scan.
 #pragma once
 
+#include "builder/build_context.h"
+
 namespace quellmark::builder {
 
 // Builds the list from the extracted program, checks it against the recipe
 // and writes work\input\functions.txt.
-void writeFunctionList();
+void writeFunctionList(BuildContext& context);
 
 }  // namespace quellmark::builder

@@ -1,34 +1,28 @@
 #include "builder/tool_run.h"
 
 #include "builder/build_error.h"
-#include "builder/build_log.h"
-#include "builder/builder_state.h"
+#include "common/child_process_set.h"
 #include "common/sha256.h"
 #include "common/text.h"
 
 namespace quellmark::builder {
+namespace {
 
-std::string runTool(const ArgumentList& arguments, const std::wstring& environment, const std::string& label) {
-    logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
-    ChildProcess tool;
-    tool.start(arguments, builderState().workFolder.native(), environment, true, 0);
-    // Drain on every pass so a talkative tool never blocks on a full pipe.
-    std::string output;
-    while (WaitForSingleObject(tool.process(), 0) == WAIT_TIMEOUT) {
-        output += tool.readAvailable();
-        WaitForSingleObject(tool.process(), 50);
-    }
-    output += tool.readAvailable();
-    logLine(output);
+// How often a running tool's pipe is drained, so a talkative tool never blocks on a full pipe.
+constexpr DWORD passIntervalMs = 50;
 
-    const DWORD exitCode = processExitCode(tool.process());
-    if (exitCode != 0) {
-        // The tool object ends its job, and with it any background process, while the error propagates.
-        failBuild(label + " failed (exit " + std::to_string(exitCode) + "). See the build log.");
+}  // namespace
+
+std::string runTool(BuildContext& context, const ArgumentList& arguments, const std::wstring& environment,
+                    const std::string& label) {
+    context.logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
+    // Whatever the tool leaves running is ended with it, whether it failed or not.
+    FinishedChild tool = runChild(arguments, context.workFolder.native(), environment, 0, passIntervalMs);
+    context.logLine(tool.output);
+    if (tool.exitCode != 0) {
+        failBuild(label + " failed (exit " + std::to_string(tool.exitCode) + "). See the build log.");
     }
-    tool.terminate();
-    tool.closeHandles();
-    return output;
+    return std::move(tool.output);
 }
 
 void verifyFileHash(const std::filesystem::path& path, const std::string& expected, const std::string& label) {

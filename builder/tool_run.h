@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "builder/build_context.h"
 #include "common/child_process.h"
 
 namespace quellmark::builder {
@@ -12,7 +13,7 @@ namespace quellmark::builder {
 // Runs the tool in the work folder and returns its output. Fails with
 // "<label> failed (exit <code>). See the build log." on a non-zero exit.
 // Whatever the tool leaves running is ended with it.
-std::string runTool(const ArgumentList& arguments, const std::wstring& environment, const std::string& label);
+std::string runTool(BuildContext& context, const ArgumentList& arguments, const std::wstring& environment, const std::string& label);
 
 // Fails with "<label> is missing: <name>" or "<label> does not match the tested release (<name>)."
 void verifyFileHash(const std::filesystem::path& path, const std::string& expected, const std::string& label);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "builder/build_error.h"
-#include "builder/builder_state.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "tests/support/build_context_fixture.h"
 #include "tests/support/error_message.h"
 #include "tests/support/test_folder.h"
 
@@ -29,22 +29,16 @@ DWORD grandchildPid(const std::string& output) {
 
 class ToolRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetBuilderState();
-        builderState().workFolder = folder.path();
-        builderState().buildLog.open(folder / L"build.log", std::ios::out | std::ios::trunc);
-    }
-    void TearDown() override { resetBuilderState(); }
-    std::string log() {
-        builderState().buildLog.flush();
-        return readFileBytes(folder / L"build.log");
-    }
+    void SetUp() override { build.openLog(folder / L"build.log"); }
+    std::string log() const { return build.logText(); }
 
     TestFolder folder;
+    testing::BuildContextFixture build{L"", folder.path()};
+    BuildContext& context = build.context;
 };
 
 TEST_F(ToolRunTest, ReturnsAndLogsTheOutputAndEndsWhatTheToolLeftRunning) {
-    const std::string output = runTool({helper, L"out", L"hello tool", L"grandchild", L"60000"}, L"", "The helper");
+    const std::string output = runTool(context, {helper, L"out", L"hello tool", L"grandchild", L"60000"}, L"", "The helper");
     EXPECT_NE(output.find("hello tool\n"), std::string::npos) << output;
     const DWORD grandchild = grandchildPid(output);
     ASSERT_NE(grandchild, 0u);
@@ -55,16 +49,16 @@ TEST_F(ToolRunTest, ReturnsAndLogsTheOutputAndEndsWhatTheToolLeftRunning) {
 }
 
 TEST_F(ToolRunTest, ANonZeroExitFailsWithTheLabelAndCode) {
-    EXPECT_EQ(errorMessage([&] { runTool({helper, L"err", L"broken", L"exit", L"3"}, L"", "The recompiler"); }),
+    EXPECT_EQ(errorMessage([&] { runTool(context, {helper, L"err", L"broken", L"exit", L"3"}, L"", "The recompiler"); }),
               "The recompiler failed (exit 3). See the build log.");
     EXPECT_NE(log().find("broken"), std::string::npos);
-    EXPECT_EQ(errorMessage([&] { runTool({helper, L"exit", L"-1073741819"}, L"", "Linking"); }),
+    EXPECT_EQ(errorMessage([&] { runTool(context, {helper, L"exit", L"-1073741819"}, L"", "Linking"); }),
               "Linking failed (exit 3221225477). See the build log.");
 }
 
 TEST_F(ToolRunTest, AMissingToolCannotStart) {
     const std::wstring missing = (folder / L"missing.exe").native();
-    EXPECT_EQ(errorMessage([&] { runTool({missing}, L"", "Tool"); }),
+    EXPECT_EQ(errorMessage([&] { runTool(context, {missing}, L"", "Tool"); }),
               "Cannot start " + wideToUtf8(missing) + " (error 2)");
 }
 

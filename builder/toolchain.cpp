@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "builder/build_error.h"
-#include "builder/builder_state.h"
 #include "common/tool_path.h"
 
 namespace quellmark::builder {
@@ -21,16 +20,18 @@ std::wstring systemFolder(SystemFolderQuery query) {
 
 }  // namespace
 
-std::filesystem::path toolchainBinFolder() { return builderState().kitFolder / L"toolchain" / L"bin"; }
+std::filesystem::path toolchainBinFolder(const BuildContext& context) {
+    return context.kitFolder / L"toolchain" / L"bin";
+}
 
-std::wstring toolSearchPath() {
-    return toolchainBinFolder().native() + L";" + systemFolder(GetSystemDirectoryW) + L";" +
+std::wstring toolSearchPath(const BuildContext& context) {
+    return toolchainBinFolder(context).native() + L";" + systemFolder(GetSystemDirectoryW) + L";" +
            systemFolder(GetWindowsDirectoryW);
 }
 
-std::wstring toolchainEnvironment(const EnvironmentChanges& changes) {
-    const std::wstring temporary = (builderState().workFolder / L"tmp").native();
-    EnvironmentChanges all{{L"PATH", toolSearchPath()}, {L"TEMP", temporary}, {L"TMP", temporary}};
+std::wstring toolchainEnvironment(const BuildContext& context, const EnvironmentChanges& changes) {
+    const std::wstring temporary = (context.workFolder / L"tmp").native();
+    EnvironmentChanges all{{L"PATH", toolSearchPath(context)}, {L"TEMP", temporary}, {L"TMP", temporary}};
     all.insert(all.end(), changes.begin(), changes.end());
     return buildEnvironmentBlock(all, true);
 }

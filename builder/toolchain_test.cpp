@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "builder/builder_state.h"
+#include "tests/support/build_context_fixture.h"
 #include "tests/support/error_message.h"
 #include "tests/support/test_folder.h"
 
@@ -30,16 +30,12 @@ std::map<std::wstring, std::wstring> entriesOf(const std::wstring& block) {
 
 class ToolchainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetBuilderState();
-        builderState().kitFolder = L"C:\\Games\\Q\\kit";
-        builderState().workFolder = L"C:\\Games\\Q\\work";
-    }
-    void TearDown() override { resetBuilderState(); }
+    testing::BuildContextFixture build{L"C:\\Games\\Q\\kit", L"C:\\Games\\Q\\work"};
+    const BuildContext& context = build.context;
 };
 
 TEST_F(ToolchainTest, ToolsFindOnlyTheToolchainAndTheSystem) {
-    const std::wstring path = toolSearchPath();
+    const std::wstring path = toolSearchPath(context);
     ASSERT_EQ(path.rfind(L"C:\\Games\\Q\\kit\\toolchain\\bin;", 0), 0u);
     const std::wstring rest = path.substr(path.find(L';') + 1);
     const size_t separator = rest.find(L';');
@@ -51,10 +47,10 @@ TEST_F(ToolchainTest, ToolsFindOnlyTheToolchainAndTheSystem) {
 TEST_F(ToolchainTest, EnvironmentReplacesPathAndTemporaryFoldersAndDropsGameVariables) {
     SetEnvironmentVariableW(L"PSX_FAST_FORWARD_SPEED", L"4");
     SetEnvironmentVariableW(L"QUELLMARK_TEST_KEEP", L"1");
-    const auto entries = entriesOf(toolchainEnvironment({{L"EXTRA", L"yes"}}));
+    const auto entries = entriesOf(toolchainEnvironment(context, {{L"EXTRA", L"yes"}}));
     SetEnvironmentVariableW(L"PSX_FAST_FORWARD_SPEED", nullptr);
     SetEnvironmentVariableW(L"QUELLMARK_TEST_KEEP", nullptr);
-    EXPECT_EQ(entries.at(L"PATH"), toolSearchPath());
+    EXPECT_EQ(entries.at(L"PATH"), toolSearchPath(context));
     EXPECT_EQ(entries.at(L"TEMP"), L"C:\\Games\\Q\\work\\tmp");
     EXPECT_EQ(entries.at(L"TMP"), L"C:\\Games\\Q\\work\\tmp");
     EXPECT_EQ(entries.at(L"EXTRA"), L"yes");
@@ -63,7 +59,7 @@ TEST_F(ToolchainTest, EnvironmentReplacesPathAndTemporaryFoldersAndDropsGameVari
 }
 
 TEST_F(ToolchainTest, ACallersPairOverridesOrRemovesTheDefaults) {
-    const auto entries = entriesOf(toolchainEnvironment({{L"PATH", L""}, {L"TMP", L"D:\\t"}}));
+    const auto entries = entriesOf(toolchainEnvironment(context, {{L"PATH", L""}, {L"TMP", L"D:\\t"}}));
     EXPECT_EQ(entries.count(L"PATH"), 0u);
     EXPECT_EQ(entries.count(L"Path"), 0u);
     EXPECT_EQ(entries.at(L"TMP"), L"D:\\t");

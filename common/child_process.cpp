@@ -76,18 +76,23 @@ std::wstring buildCommandLine(const ArgumentList& arguments) {
     return line;
 }
 
+std::vector<std::wstring> environmentEntries() {
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr) return entries;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(block);
+    return entries;
+}
+
 std::wstring buildEnvironmentBlock(const EnvironmentChanges& changes, bool dropGameVariables) {
     std::map<std::wstring, std::wstring, CodeUnitLess> entries;
-    if (wchar_t* block = GetEnvironmentStringsW()) {
-        for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
-            const std::wstring text(entry);
-            const size_t equals = text.find(L'=', 1);
-            if (equals == std::wstring::npos) continue;
-            std::wstring key = upperCase(text.substr(0, equals));
-            if (dropGameVariables && isGameVariable(key)) continue;
-            entries[std::move(key)] = text;
-        }
-        FreeEnvironmentStringsW(block);
+    for (std::wstring& text : environmentEntries()) {
+        const size_t equals = text.find(L'=', 1);
+        if (equals == std::wstring::npos) continue;
+        std::wstring key = upperCase(text.substr(0, equals));
+        if (dropGameVariables && isGameVariable(key)) continue;
+        entries[std::move(key)] = std::move(text);
     }
     for (const auto& [name, value] : changes) {
         if (value.empty()) {
@@ -179,7 +184,8 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
 
     const std::wstring program = arguments.empty() ? std::wstring() : arguments.front();
     const PROCESS_INFORMATION info = createProcessWithHandles(
-        program, buildCommandLine(arguments), extraFlags | CREATE_NO_WINDOW | CREATE_SUSPENDED, environment, folder,
+        program, buildCommandLine(arguments), extraFlags | consoleFlagsFor(thisProcessHasConsole()) | CREATE_SUSPENDED,
+        environment, folder,
         {childInput.get(), childOutput.get(), childOutput.get(), true});
     UniqueHandle thread(info.hThread);
     UniqueHandle process(info.hProcess);
@@ -210,6 +216,12 @@ std::string readPipeAvailable(HANDLE pipe) {
     }
     return bytes;
 }
+
+DWORD consoleFlagsFor(bool parentHasConsole) { return parentHasConsole ? 0 : CREATE_NO_WINDOW; }
+
+// GetConsoleWindow would not do: a console without a window (CREATE_NO_WINDOW,
+// how the launcher starts the builder) has none, yet is there to be shared.
+bool thisProcessHasConsole() { return GetConsoleCP() != 0; }
 
 DWORD processExitCode(HANDLE process) {
     DWORD code = 1;

@@ -5,6 +5,7 @@
 // one pipe that the parent drains with readAvailable. A child inherits its
 // three standard handles and nothing else, so it never holds its own job (or a
 // neighbour's) open: when our handle closes, or we die, the job ends.
+// Waiting for children and collecting their output is child_process_set's.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,9 @@ namespace quellmark {
 using ArgumentList = std::vector<std::wstring>;
 // A pair with an empty value removes the variable.
 using EnvironmentChanges = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// The entries ("NAME=value") of this process's environment, in the system's order.
+std::vector<std::wstring> environmentEntries();
 
 // Quotes one argument so the Windows C runtime splits it back unchanged.
 std::wstring quoteArgument(const std::wstring& argument);
@@ -75,5 +79,13 @@ UniqueHandle openNullDevice(DWORD access);
 std::string readPipeAvailable(HANDLE pipe);
 // A finished process's exit code; 1 when there is no process or the code cannot be read.
 DWORD processExitCode(HANDLE process);
+
+// The console flag a child is started with. A parent with a console (the
+// builder always has one: a terminal's, or the hidden one the launcher gives
+// it) lets its children share it; each would otherwise get a console host
+// process of its own. A parent without one (the launcher) keeps the
+// children's consoles windowless.
+DWORD consoleFlagsFor(bool parentHasConsole);
+bool thisProcessHasConsole();
 
 }  // namespace quellmark

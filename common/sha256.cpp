@@ -70,7 +70,9 @@ std::string sha256File(const std::filesystem::path& path, const HashProgress& pr
     const uint64_t total = GetFileSizeEx(file.get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
 
     Sha256 sha;
-    const auto buffer = std::make_unique<unsigned char[]>(chunkSize);
+    // Not zero-filled: the builder hashes every small object file it compiles,
+    // and clearing 4 MiB for each costs more than hashing it.
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
     uint64_t done = 0;
     for (;;) {
         DWORD read = 0;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "common/child_process_set.h"
 #include "common/installation_layout.h"
 #include "common/text.h"
 #include "launcher/build_check.h"
@@ -24,12 +25,23 @@ void postLines(HWND window, WorkerResults& workerResults, BuildOutputParser& par
 void watchBuilder(HWND window, HANDLE process, HANDLE output, WorkerResults& workerResults,
                   const std::atomic<bool>& quitting) {
     BuildOutputParser parser;
-    while (process != nullptr && WaitForSingleObject(process, 0) == WAIT_TIMEOUT && !quitting.load()) {
-        postLines(window, workerResults, parser, readPipeAvailable(output));
-        WaitForSingleObject(process, 100);
+    ProcessSet builder;
+    builder.follow(0, process, output);
+    DWORD exitCode = 1;
+    for (;;) {
+        const std::vector<FinishedChild> ended = builder.wait(100);
+        if (!ended.empty()) {
+            postLines(window, workerResults, parser, ended.front().output);
+            exitCode = ended.front().exitCode;
+            break;
+        }
+        postLines(window, workerResults, parser, builder.takeOutput(0));
+        if (quitting.load()) {
+            exitCode = processExitCode(process);
+            break;
+        }
     }
-    postLines(window, workerResults, parser, readPipeAvailable(output));
-    workerResults.post(window, {WorkerResult::Kind::BuildFinished, static_cast<int32_t>(processExitCode(process)), {}});
+    workerResults.post(window, {WorkerResult::Kind::BuildFinished, static_cast<int32_t>(exitCode), {}});
 }
 
 }  // namespace

@@ -41,9 +41,7 @@ Environment environmentOf(const std::vector<std::string>& entries) {
 
 Environment ownEnvironment() {
     std::vector<std::string> entries;
-    wchar_t* block = GetEnvironmentStringsW();
-    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) entries.push_back(wideToUtf8(entry));
-    FreeEnvironmentStringsW(block);
+    for (const std::wstring& entry : environmentEntries()) entries.push_back(wideToUtf8(entry));
     return environmentOf(entries);
 }
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "builder/builder_state.h"
-
 namespace quellmark::builder {
 namespace {
 
@@ -31,10 +29,9 @@ MachineCapacity readMachineCapacity() {
     return {system.dwNumberOfProcessors, memory.ullAvailPhys};
 }
 
-int32_t compileJobCount() {
-    const int32_t option = builderState().jobCount;
-    if (option >= 1) return option;
-    return compileJobCountFor(option, readMachineCapacity());
+int32_t compileJobCount(int32_t jobsOption) {
+    if (jobsOption >= 1) return jobsOption;
+    return compileJobCountFor(jobsOption, readMachineCapacity());
 }
 
 }  // namespace quellmark::builder

@@ -18,6 +18,6 @@ int32_t compileJobCountFor(int32_t jobsOption, const MachineCapacity& machine);
 MachineCapacity readMachineCapacity();
 
 // compileJobCountFor with the builder's --jobs value and this machine.
-int32_t compileJobCount();
+int32_t compileJobCount(int32_t jobsOption);
 
 }  // namespace quellmark::builder

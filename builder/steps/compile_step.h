@@ -4,17 +4,18 @@
 
 #include <string>
 
+#include "builder/build_context.h"
 #include "common/child_process.h"
 
 namespace quellmark::builder {
 
-void runCompileStep();
+void runCompileStep(BuildContext& context);
 
 // gcc.exe and the expanded arguments of the recipe's compile profile.
-ArgumentList buildCompilerCommand(const std::string& profileName);
+ArgumentList buildCompilerCommand(const BuildContext& context, const std::string& profileName);
 
 // Replaces the first "@KIT/" and then the first "@WORK/" with the kit and
 // work folders; the rest of the argument is a relative path with slashes.
-std::wstring expandProfileArgument(const std::wstring& argument);
+std::wstring expandProfileArgument(const BuildContext& context, const std::wstring& argument);
 
 }  // namespace quellmark::builder

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/builder_state.h"
+#include "tests/support/build_context_fixture.h"
 #include "tests/support/error_message.h"
 
 namespace quellmark::builder {
@@ -12,12 +12,8 @@ using testing::errorMessage;
 
 class CompileCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetBuilderState();
-        builderState().kitFolder = L"C:\\Q\\kit";
-        builderState().workFolder = L"C:\\Q\\work";
-    }
-    void TearDown() override { resetBuilderState(); }
+    testing::BuildContextFixture build{L"C:\\Q\\kit", L"C:\\Q\\work"};
+    BuildContext& context = build.context;
 };
 
 TEST_F(CompileCommandTest, ReplacesTheFirstKitThenTheFirstWorkToken) {
@@ -34,16 +30,16 @@ TEST_F(CompileCommandTest, ReplacesTheFirstKitThenTheFirstWorkToken) {
         {L"@WORK/x=@KIT/y", L"C:\\Q\\work\\x=C:\\Q\\kit\\y"},
         {L"@kit/lower", L"@kit/lower"},
     };
-    for (const auto& [argument, expanded] : cases) EXPECT_EQ(expandProfileArgument(argument), expanded);
+    for (const auto& [argument, expanded] : cases) EXPECT_EQ(expandProfileArgument(context, argument), expanded);
 }
 
 TEST_F(CompileCommandTest, BuildsTheCompilerCommandFromTheProfile) {
-    builderState().recipe = parseJsonDocument(
+    context.recipe = parseJsonDocument(
         R"({"compile": {"profiles": {"fast": ["-O2", "-I@KIT/runtime/include"], "bad": ["-O2", 3]}, "units": []}})");
-    EXPECT_EQ(buildCompilerCommand("fast"),
+    EXPECT_EQ(buildCompilerCommand(context, "fast"),
               (ArgumentList{L"C:\\Q\\kit\\toolchain\\bin\\gcc.exe", L"-O2", L"-IC:\\Q\\kit\\runtime\\include"}));
-    EXPECT_EQ(errorMessage([] { buildCompilerCommand("slow"); }), "Missing field: slow");
-    EXPECT_EQ(errorMessage([] { buildCompilerCommand("bad"); }), "Expected a string");
+    EXPECT_EQ(errorMessage([&] { buildCompilerCommand(context, "slow"); }), "Missing field: slow");
+    EXPECT_EQ(errorMessage([&] { buildCompilerCommand(context, "bad"); }), "Expected a string");
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "builder/build_error.h"
-#include "builder/build_log.h"
-#include "builder/builder_state.h"
 #include "builder/steps/base64.h"
 #include "builder/steps/crc32.h"
 #include "builder/toolchain.h"
 #include "common/child_process.h"
+#include "common/child_process_set.h"
 #include "common/files.h"
 #include "common/installation_layout.h"
 #include "common/text.h"
@@ -86,17 +85,16 @@ void takeWantedPages(const JsonValue& document, const std::set<std::string>& wan
     }
 }
 
-PageMap runFirstStart(const JsonValue& kernel) {
-    const BuilderState& state = builderState();
+PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
     std::set<std::string> wanted = wantedPages(kernel);
 
-    const fs::path runFolder = state.workFolder / L"kernel-run";
+    const fs::path runFolder = context.workFolder / L"kernel-run";
     fs::remove_all(runFolder);
     const fs::path memoryCards = runFolder / savesFolderName;
     fs::create_directories(memoryCards);
     const fs::path capturesFile = runFolder / L"overlay_captures.json";
     const std::wstring environment = buildEnvironmentBlock(
-        {{L"PATH", toolSearchPath()},
+        {{L"PATH", toolSearchPath(context)},
          {L"SDL_AUDIODRIVER", L"dummy"},
          {L"PSX_HEADLESS_INPUT", L"1"},
          {L"PSX_CPU_OVERCLOCK", L"300"},
@@ -104,41 +102,38 @@ PageMap runFirstStart(const JsonValue& kernel) {
          {L"PSX_OVERLAY_AUTOCOMPILE_CMD", L"echo PSX_SHARD_RESULT ok=0 failed=0 skipped=0"}},
         true);
     const ArgumentList arguments =
-        gameArguments(state.installationRoot, state.gameFolder, memoryCards, true, GamePathText::Plain);
-    logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
+        gameArguments(context.installationRoot, context.gameFolder, memoryCards, true, GamePathText::Plain);
+    context.logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
 
-    // Destroying the game object ends the game's job on every failure path.
-    ChildProcess game;
-    game.start(arguments, runFolder.native(), environment, true, 0);
+    // Destroying the set ends the game's job on every failure path.
+    ProcessSet game;
+    game.start(0, arguments, runFolder.native(), environment, 0);
     const int64_t timeLimit = asInteger(member(kernel, "boot_timeout_seconds"));
     // A limit below one second (or beyond 32 bits) has no meaning and would divide by zero below.
     if (timeLimit < 1 || timeLimit > INT32_MAX) failBuild("Invalid kernel recipe.");
     const auto started = std::chrono::steady_clock::now();
 
     CaptureCollector collector(capturesFile, std::move(wanted));
-    std::string output;
+    DWORD waitMs = 0;  // the first look comes at once, later ones a pass apart (sooner when the game ends)
     while (!collector.complete()) {
-        output += game.readAvailable();
-        if (game.process() == nullptr || WaitForSingleObject(game.process(), 0) != WAIT_TIMEOUT) {
-            logLine(output);
-            failBuild("The game stopped during its first start (exit " + std::to_string(processExitCode(game.process())) +
+        if (const std::vector<FinishedChild> ended = game.wait(waitMs); !ended.empty()) {
+            context.logLine(ended.front().output);
+            failBuild("The game stopped during its first start (exit " + std::to_string(ended.front().exitCode) +
                       "). See the build log.");
         }
         const int64_t elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
         if (timeLimit < elapsed) {
-            logLine(output);
+            context.logLine(game.takeOutput(0));
             failBuild("The game did not reach its expected start-up state in time. See the build log.");
         }
-        reportProgress(static_cast<int32_t>(76 + elapsed * 10 / timeLimit), "Starting the game once to prepare it");
+        context.progress.report(static_cast<uint64_t>(elapsed), static_cast<uint64_t>(timeLimit),
+                                "Starting the game once to prepare it");
         collector.collect();
-        if (!collector.complete()) Sleep(passIntervalMs);
+        waitMs = passIntervalMs;
     }
 
-    game.terminate();
-    output += game.readAvailable();
-    logLine(output);
-    game.closeHandles();
+    context.logLine(game.stop(0).output);
     return std::move(collector.pages());
 }
 

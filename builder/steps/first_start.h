@@ -4,19 +4,17 @@
 // and ends the game as soon as it has them all.
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
 
+#include "builder/build_context.h"
 #include "common/json.h"
 
 namespace quellmark::builder {
 
-// CRC-32 text -> page bytes.
-using PageMap = std::map<std::string, std::string>;
-
-// kernel: the recipe's "kernel" object.
-PageMap runFirstStart(const JsonValue& kernel);
+// kernel: the recipe's "kernel" object. Reports how much of the start-up
+// time limit has passed.
+PageMap runFirstStart(BuildContext& context, const JsonValue& kernel);
 
 // Stores every page of a captures document (an array of objects with a
 // Base64 "bytes_b64") whose CRC-32 is wanted; a later copy replaces an

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "builder/build_error.h"
-#include "builder/build_log.h"
-#include "builder/builder_state.h"
 #include "builder/recipe_path.h"
 #include "builder/steps/base64.h"
 #include "builder/steps/crc32.h"
@@ -51,33 +49,40 @@ std::string recordText(const JsonValue& record, const PageMap& pages, const std:
 
 std::wstring pathText(const fs::path& path) { return path.native(); }
 
-void compileCaptures(const std::vector<fs::path>& captureFiles, const fs::path& cacheRoot) {
-    const BuilderState& state = builderState();
-    const fs::path& kit = state.kitFolder;
-    const std::wstring environment = toolchainEnvironment({{L"PSX_MINGW_BIN", pathText(toolchainBinFolder())},
-                                                           {L"PYTHONHOME", L""},
-                                                           {L"PYTHONPATH", L""},
-                                                           {L"PYTHONNOUSERSITE", L"1"},
-                                                           {L"PYTHONUTF8", L"1"}});
-    int32_t progress = 91;
+// The game's kernel cache folder and, below it, the folder the recipe's modules land in.
+fs::path kernelModuleFolder(const BuildContext& context, const JsonValue& kernel) {
+    return kernelCacheRoot(context.gameFolder) / recipeRelativePath(asString(member(kernel, "cache_dir")));
+}
+
+fs::path captureFilePath(const BuildContext& context, const JsonValue& capture) {
+    return context.workFolder / L"kernel" / recipeRelativePath(asString(member(capture, "file")));
+}
+
+void compileCaptures(BuildContext& context, const std::vector<fs::path>& captureFiles, const fs::path& cacheRoot) {
+    const fs::path& kit = context.kitFolder;
+    const std::wstring environment = toolchainEnvironment(context, {{L"PSX_MINGW_BIN", pathText(toolchainBinFolder(context))},
+                                                                    {L"PYTHONHOME", L""},
+                                                                    {L"PYTHONPATH", L""},
+                                                                    {L"PYTHONNOUSERSITE", L"1"},
+                                                                    {L"PYTHONUTF8", L"1"}});
+    uint64_t runs = 0;
     for (const fs::path& captureFile : captureFiles) {
         const ArgumentList arguments{pathText(kit / L"python" / L"python.exe"),
                                      pathText(kit / L"quorrix" / L"tools" / L"compile_overlays.py"),
                                      L"--captures", pathText(captureFile),
-                                     L"--game-toml", pathText(state.workFolder / gameConfigName),
+                                     L"--game-toml", pathText(context.workFolder / gameConfigName),
                                      L"--recompiler", pathText(kit / L"recompiler" / L"quorrix-game.exe"),
                                      L"--runtime-include", pathText(kit / L"quorrix" / L"runtime" / L"include"),
-                                     L"--project-root", pathText(state.workFolder),
+                                     L"--project-root", pathText(context.workFolder),
                                      L"--out-dir", pathText(cacheRoot),
                                      L"--compiler", L"gcc",
-                                     L"--gcc", pathText(toolchainBinFolder() / L"gcc.exe"),
+                                     L"--gcc", pathText(toolchainBinFolder(context) / L"gcc.exe"),
                                      L"--flavor", L"2"};
-        const std::string output = runTool(arguments, environment, "Compiling kernel code");
+        const std::string output = runTool(context, arguments, environment, "Compiling kernel code");
         if (output.find("PSX_SHARD_RESULT") == std::string::npos || output.find("failed=0") == std::string::npos) {
             failBuild("Compiling kernel code reported a failure. See the build log.");
         }
-        reportProgress(progress, "Compiling start-up kernel code");
-        progress += 3;
+        context.progress.report(runs++, 1, "Compiling start-up kernel code");
     }
 }
 
@@ -113,35 +118,40 @@ std::string buildCaptureText(const JsonValue& capture, const PageMap& pages, con
     return text + "]";
 }
 
-void runKernelStep() {
-    const BuilderState& state = builderState();
-    const JsonValue& kernel = member(state.recipe, "kernel");
-    reportProgress(76, "Starting the game once to prepare it");
-    const fs::path cacheRoot = kernelCacheRoot(state.gameFolder);
-    const fs::path moduleFolder = cacheRoot / recipeRelativePath(asString(member(kernel, "cache_dir")));
-    fs::remove_all(cacheRoot);
-    const PageMap pages = runFirstStart(kernel);
-    reportProgress(87, "Compiling start-up kernel code");
+void collectKernelPages(BuildContext& context) {
+    const JsonValue& kernel = member(context.recipe, "kernel");
+    context.progress.reportStart("Starting the game once to prepare it");
+    kernelModuleFolder(context, kernel);  // a recipe naming a folder outside the cache fails before the game runs
+    fs::remove_all(kernelCacheRoot(context.gameFolder));
+    context.kernelPages = runFirstStart(context, kernel);
+}
 
-    const std::string openbios = readFileBytes(state.gameFolder / L"bios" / L"openbios.bin");
-    const fs::path kernelFolder = state.workFolder / L"kernel";
-    fs::create_directories(kernelFolder);
-    std::vector<fs::path> captureFiles;
+void writeKernelCaptures(BuildContext& context) {
+    const JsonValue& kernel = member(context.recipe, "kernel");
+    context.progress.reportStart("Compiling start-up kernel code");
+    const std::string openbios = readFileBytes(context.gameFolder / L"bios" / L"openbios.bin");
+    fs::create_directories(context.workFolder / L"kernel");
     for (const JsonValue& capture : asArray(member(kernel, "captures"))) {
-        const std::string text = buildCaptureText(capture, pages, openbios);
+        const std::string text = buildCaptureText(capture, context.kernelPages, openbios);
         if (sha256Hex(text) != asString(member(capture, "sha256"))) {
             failBuild("A kernel capture differs from the tested release.");
         }
-        const fs::path captureFile = kernelFolder / recipeRelativePath(asString(member(capture, "file")));
-        writeFileAtomic(captureFile, text);
-        captureFiles.push_back(captureFile);
+        writeFileAtomic(captureFilePath(context, capture), text);
     }
+}
 
+void runKernelStep(BuildContext& context) {
+    const JsonValue& kernel = member(context.recipe, "kernel");
+    const fs::path cacheRoot = kernelCacheRoot(context.gameFolder);
     fs::remove_all(cacheRoot);
-    fs::copy_file(state.kitFolder / L"quorrix" / L"bios" / L"SCPH1001.toml",
-                  state.workFolder / L"quorrix" / L"bios" / L"SCPH1001.toml", fs::copy_options::overwrite_existing);
-    compileCaptures(captureFiles, cacheRoot);
-    verifyModules(kernel, moduleFolder);
+    fs::copy_file(context.kitFolder / L"quorrix" / L"bios" / L"SCPH1001.toml",
+                  context.workFolder / L"quorrix" / L"bios" / L"SCPH1001.toml", fs::copy_options::overwrite_existing);
+    std::vector<fs::path> captureFiles;
+    for (const JsonValue& capture : asArray(member(kernel, "captures"))) {
+        captureFiles.push_back(captureFilePath(context, capture));
+    }
+    compileCaptures(context, captureFiles, cacheRoot);
+    verifyModules(kernel, kernelModuleFolder(context, kernel));
 }
 
 }  // namespace quellmark::builder

@@ -5,8 +5,6 @@
 #include <algorithm>
 
 #include "builder/build_error.h"
-#include "builder/build_log.h"
-#include "builder/builder_state.h"
 #include "builder/recipe_path.h"
 #include "builder/steps/normalized_exe.h"
 #include "builder/tool_run.h"
@@ -54,26 +52,25 @@ std::wstring buildResponseText(const fs::path& kitFolder, const fs::path& workFo
     return text;
 }
 
-void runLinkStep() {
-    const BuilderState& state = builderState();
-    reportProgress(71, "Linking the game");
-    const JsonValue& link = member(state.recipe, "link");
-    const fs::path responseFile = state.workFolder / L"link.rsp";
-    writeFileAtomic(responseFile, toAnsiCodePage(buildResponseText(state.kitFolder, state.workFolder, link)));
+void runLinkStep(BuildContext& context) {
+    context.progress.reportStart("Linking the game");
+    const JsonValue& link = member(context.recipe, "link");
+    const fs::path responseFile = context.workFolder / L"link.rsp";
+    writeFileAtomic(responseFile, toAnsiCodePage(buildResponseText(context.kitFolder, context.workFolder, link)));
 
-    const fs::path linked = gameExecutablePath(state.workFolder);
-    ArgumentList arguments{(toolchainBinFolder() / L"g++.exe").native()};
+    const fs::path linked = gameExecutablePath(context.workFolder);
+    ArgumentList arguments{(toolchainBinFolder(context) / L"g++.exe").native()};
     for (const JsonValue& argument : asArray(member(link, "args"))) arguments.push_back(utf8ToWide(asString(argument)));
     arguments.push_back(L"@" + responseFile.native());
     arguments.push_back(L"-o");
     arguments.push_back(linked.native());
-    runTool(arguments, toolchainEnvironment(), "Linking");
+    runTool(context, arguments, toolchainEnvironment(context), "Linking");
 
     if (normalizedExeSha256(linked) != asString(member(link, "normalized_sha256"))) {
         failBuild("The linked game differs from the tested release.");
     }
-    fs::create_directories(state.gameFolder);
-    const fs::path placed = gameExecutablePath(state.gameFolder);
+    fs::create_directories(context.gameFolder);
+    const fs::path placed = gameExecutablePath(context.gameFolder);
     if (!MoveFileExW(linked.c_str(), placed.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
         failBuild("Cannot place the game in the installation folder. Close the game and try again.");

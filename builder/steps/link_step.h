@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "builder/build_context.h"
 #include "common/json.h"
 
 namespace quellmark::builder {
 
-void runLinkStep();
+void runLinkStep(BuildContext& context);
 
 // The path with forward slashes, in double quotes, nothing escaped.
 std::wstring quoteResponsePath(const std::filesystem::path& path);

@@ -1,7 +1,5 @@
 #include "builder/steps/recompile_step.h"
 
-#include "builder/build_log.h"
-#include "builder/builder_state.h"
 #include "builder/recipe_path.h"
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
@@ -9,24 +7,23 @@
 
 namespace quellmark::builder {
 
-void runRecompileStep() {
-    const BuilderState& state = builderState();
+void runRecompileStep(BuildContext& context) {
     namespace fs = std::filesystem;
-    reportProgress(13, "Translating the game program to C");
-    fs::copy_file(gameConfigPath(state.installationRoot), state.workFolder / gameConfigName,
+    context.progress.reportStart("Translating the game program to C");
+    fs::copy_file(gameConfigPath(context.installationRoot), context.workFolder / gameConfigName,
                   fs::copy_options::overwrite_existing);
-    const fs::path bios = state.workFolder / L"quorrix" / L"bios";
+    const fs::path bios = context.workFolder / L"quorrix" / L"bios";
     fs::create_directories(bios);
-    fs::copy_file(state.kitFolder / L"quorrix" / L"bios" / L"OpenBIOS.toml", bios / L"OpenBIOS.toml",
+    fs::copy_file(context.kitFolder / L"quorrix" / L"bios" / L"OpenBIOS.toml", bios / L"OpenBIOS.toml",
                   fs::copy_options::overwrite_existing);
 
-    const ArgumentList arguments{(state.kitFolder / L"recompiler" / L"quorrix-game.exe").native(), L"--config",
+    const ArgumentList arguments{(context.kitFolder / L"recompiler" / L"quorrix-game.exe").native(), L"--config",
                                  gameConfigName};
-    runTool(arguments, toolchainEnvironment(), "The recompiler");
+    runTool(context, arguments, toolchainEnvironment(context), "The recompiler");
 
-    reportProgress(17, "Checking the translation");
-    const fs::path generated = state.workFolder / L"generated";
-    for (const auto& [name, digest] : asObject(member(member(state.recipe, "recompile"), "generated")).members) {
+    context.progress.reportEnd("Checking the translation");
+    const fs::path generated = context.workFolder / L"generated";
+    for (const auto& [name, digest] : asObject(member(member(context.recipe, "recompile"), "generated")).members) {
         verifyFileHash(generated / recipeRelativePath(name), asString(digest), "Translated code");
     }
 }

@@ -3,8 +3,10 @@
 // against the recipe's digests.
 #pragma once
 
+#include "builder/build_context.h"
+
 namespace quellmark::builder {
 
-void runRecompileStep();
+void runRecompileStep(BuildContext& context);
 
 }  // namespace quellmark::builder

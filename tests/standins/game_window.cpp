@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/child_process.h"
 #include "common/text.h"
 
 namespace quellmark::standin {
@@ -79,14 +80,11 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 HandOver describeHandOver(const fs::path& gameFolder) {
     HandOver handOver;
     handOver.commandLine = wideToUtf8(GetCommandLineW());
-    if (wchar_t* block = GetEnvironmentStringsW()) {
-        for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
-            const std::string text = wideToUtf8(entry);
-            for (const char* prefix : {"PSX_", "QUELLMARK_", "SDL_"}) {
-                if (text.rfind(prefix, 0) == 0) handOver.variables.push_back(text);
-            }
+    for (const std::wstring& entry : environmentEntries()) {
+        const std::string text = wideToUtf8(entry);
+        for (const char* prefix : {"PSX_", "QUELLMARK_", "SDL_"}) {
+            if (text.rfind(prefix, 0) == 0) handOver.variables.push_back(text);
         }
-        FreeEnvironmentStringsW(block);
     }
     for (const wchar_t* name : {L"settings.toml", L"mods\\state.toml", L"keybinds.ini", L"launcher.ini"}) {
         const fs::path file = gameFolder / name;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/child_process.h"
 #include "common/files.h"
 #include "common/text.h"
 
@@ -59,11 +60,7 @@ Run::Run(int argc, wchar_t** argv) {
     header_ = "cmdline=" + wideToUtf8(GetCommandLineW()) + "\n";
     header_ += "cwd=" + pathToUtf8(fs::current_path()) + "\n";
     for (const std::string& arg : args_) header_ += "arg=" + arg + "\n";
-    wchar_t* block = GetEnvironmentStringsW();
-    for (const wchar_t* entry = block; entry != nullptr && *entry != L'\0'; entry += wcslen(entry) + 1) {
-        header_ += "env=" + wideToUtf8(entry) + "\n";
-    }
-    if (block != nullptr) FreeEnvironmentStringsW(block);
+    for (const std::wstring& entry : environmentEntries()) header_ += "env=" + wideToUtf8(entry) + "\n";
 
     readControlFile(folder_ / "standin-control.txt", stem_, control_);
     readControlFile(fs::current_path() / "standin-control.txt", stem_, control_);

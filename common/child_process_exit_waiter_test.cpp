@@ -1,4 +1,4 @@
-#include "builder/steps/process_exit_waiter.h"
+#include "common/child_process_exit_waiter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/child_process.h"
 
-namespace quellmark::builder {
+namespace quellmark {
 namespace {
 
 const std::wstring helper = QUELLMARK_CHILD_HELPER_EXE;
@@ -64,4 +64,4 @@ TEST(ProcessExitWaiterTest, PastTheWaitLimitEveryProcessStillWakesTheWait) {
 }
 
 }  // namespace
-}  // namespace quellmark::builder
+}  // namespace quellmark

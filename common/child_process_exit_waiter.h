@@ -17,7 +17,7 @@
 
 #include "common/win_handle.h"
 
-namespace quellmark::builder {
+namespace quellmark {
 
 class ProcessExitWaiter {
 public:
@@ -47,4 +47,4 @@ private:
     UniqueHandle anyExited_;  // manual-reset event; only past the platform limit
 };
 
-}  // namespace quellmark::builder
+}  // namespace quellmark

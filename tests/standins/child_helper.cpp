@@ -6,25 +6,35 @@
 //   grandchild MS         start a copy of itself that sleeps MS; print "grandchild <pid>"
 //   env                   print every environment entry, one per line
 //   stdin                 read stdin to its end and print "stdin <bytes> <ok>"
+//   console               print "console none" or "console title <its console's title>"
+//   console-child         give its console a title of its own, print "console …" and
+//                         start a copy of itself through the common code, which prints its own
 //   exit CODE             exit with CODE
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
+#include "common/child_process_set.h"
+#include "common/text.h"
+#include "common/win_handle.h"
+
 namespace {
+
+using namespace quellmark;
 
 void writeTo(DWORD which, const std::string& bytes) {
     DWORD written = 0;
     WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
+// Which console this process has: none, or the one whose title it prints.
+std::string consoleTitle() {
+    if (GetConsoleCP() == 0) return "none";
+    std::wstring title(1024, L'\0');
+    title.resize(GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size())));
+    return "title " + wideToUtf8(title);
 }
 
 }  // namespace
@@ -34,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring command = argv[i];
         const std::wstring value = i + 1 < argc ? argv[i + 1] : L"";
         if (command == L"out" || command == L"err") {
-            writeTo(command == L"out" ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, narrow(value) + "\n");
+            writeTo(command == L"out" ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, wideToUtf8(value) + "\n");
             ++i;
         } else if (command == L"big") {
             const std::string block(1024 * 1024, 'x');
@@ -46,7 +56,7 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == L"grandchild") {
             wchar_t self[MAX_PATH];
             GetModuleFileNameW(nullptr, self, MAX_PATH);
-            std::wstring line = L"\"" + std::wstring(self) + L"\" sleep " + value;
+            std::wstring line = buildCommandLine({self, L"sleep", value});
             STARTUPINFOW startup{};
             startup.cb = sizeof startup;
             PROCESS_INFORMATION info{};
@@ -54,16 +64,12 @@ int wmain(int argc, wchar_t** argv) {
                                 &startup, &info)) {
                 return 90;
             }
+            const UniqueHandle thread(info.hThread);
+            const UniqueHandle process(info.hProcess);
             writeTo(STD_OUTPUT_HANDLE, "grandchild " + std::to_string(info.dwProcessId) + "\n");
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
             ++i;
         } else if (command == L"env") {
-            wchar_t* block = GetEnvironmentStringsW();
-            for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
-                writeTo(STD_OUTPUT_HANDLE, narrow(entry) + "\n");
-            }
-            FreeEnvironmentStringsW(block);
+            for (const std::wstring& entry : environmentEntries()) writeTo(STD_OUTPUT_HANDLE, wideToUtf8(entry) + "\n");
         } else if (command == L"stdin") {
             char buffer[4096];
             DWORD read = 0;
@@ -73,6 +79,14 @@ int wmain(int argc, wchar_t** argv) {
                 total += read;
             }
             writeTo(STD_OUTPUT_HANDLE, "stdin " + std::to_string(total) + " " + (ok ? "ok" : "error") + "\n");
+        } else if (command == L"console") {
+            writeTo(STD_OUTPUT_HANDLE, "console " + consoleTitle() + "\n");
+        } else if (command == L"console-child") {
+            SetConsoleTitleW((L"child-helper-" + std::to_wstring(GetCurrentProcessId())).c_str());
+            writeTo(STD_OUTPUT_HANDLE, "console " + consoleTitle() + "\n");
+            wchar_t self[MAX_PATH];
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            writeTo(STD_OUTPUT_HANDLE, runChild({self, L"console"}, L"", L"", 0, 20).output);
         } else if (command == L"exit") {
             return _wtoi(value.c_str());
         }

@@ -1,6 +1,6 @@
-#include "builder/steps/process_exit_waiter.h"
+#include "common/child_process_exit_waiter.h"
 
-namespace quellmark::builder {
+namespace quellmark {
 namespace {
 
 void CALLBACK signalExit(void* anyExited, BOOLEAN /*timedOut*/) { SetEvent(static_cast<HANDLE>(anyExited)); }
@@ -46,4 +46,4 @@ bool ProcessExitWaiter::waitForAny(const std::vector<HANDLE>& processes, DWORD t
     return result < WAIT_OBJECT_0 + processes.size();
 }
 
-}  // namespace quellmark::builder
+}  // namespace quellmark

@@ -1,0 +1,121 @@
+#include "common/child_process_set.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quellmark {
+
+struct ProcessSet::Child {
+    uint64_t tag = 0;
+    std::unique_ptr<ChildProcess> owned;  // none for a followed child
+    HANDLE process = nullptr;
+    HANDLE output = nullptr;
+    std::string collected;
+    // Declared after owned: unregistered before the process handle closes.
+    std::unique_ptr<ProcessExitWaiter::Watch> watch;
+};
+
+ProcessSet::ProcessSet(size_t mostChildren) : waiter_(mostChildren) {}
+
+ProcessSet::~ProcessSet() = default;
+
+void ProcessSet::start(uint64_t tag, const ArgumentList& arguments, const std::wstring& folder,
+                       const std::wstring& environment, DWORD extraFlags) {
+    auto child = std::make_unique<Child>();
+    child->tag = tag;
+    child->owned = std::make_unique<ChildProcess>();
+    child->owned->start(arguments, folder, environment, true, extraFlags);
+    child->process = child->owned->process();
+    child->output = child->owned->output();
+    child->watch = waiter_.watch(child->process);
+    children_.push_back(std::move(child));
+}
+
+void ProcessSet::follow(uint64_t tag, HANDLE process, HANDLE output) {
+    auto child = std::make_unique<Child>();
+    child->tag = tag;
+    child->process = process;
+    child->output = output;
+    if (process != nullptr) child->watch = waiter_.watch(process);
+    children_.push_back(std::move(child));
+}
+
+std::vector<size_t> signalledHandles(const std::vector<HANDLE>& handles) {
+    std::vector<size_t> signalled;
+    for (size_t from = 0; from < handles.size();) {
+        const size_t count = std::min<size_t>(handles.size() - from, MAXIMUM_WAIT_OBJECTS);
+        const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(count), handles.data() + from, FALSE, 0);
+        if (result < WAIT_OBJECT_0 + count) {
+            // The lowest signalled one; look again past it.
+            signalled.push_back(from + (result - WAIT_OBJECT_0));
+            from += result - WAIT_OBJECT_0 + 1;
+        } else if (result == WAIT_TIMEOUT) {
+            from += count;
+        } else {
+            // A handle the wait refuses: ask each of this group alone.
+            for (size_t i = from; i < from + count; ++i) {
+                if (WaitForSingleObject(handles[i], 0) != WAIT_TIMEOUT) signalled.push_back(i);
+            }
+            from += count;
+        }
+    }
+    return signalled;
+}
+
+std::vector<FinishedChild> ProcessSet::wait(DWORD timeoutMs) {
+    processes_.clear();
+    for (const auto& child : children_) processes_.push_back(child->process);
+    const bool woken = waiter_.waitForAny(processes_, timeoutMs);
+
+    const ULONGLONG now = GetTickCount64();
+    if (!woken || now - lastDrainMs_ >= timeoutMs) {
+        for (const auto& child : children_) child->collected += readPipeAvailable(child->output);
+        lastDrainMs_ = now;
+    }
+    // Children ended since the wait returned are found too: a thread-pool
+    // watch that was lost costs one pass interval, never a missed end.
+    const std::vector<size_t> ended = signalledHandles(processes_);
+    std::vector<FinishedChild> finished;
+    for (const size_t index : ended) finished.push_back(finish(children_.begin() + static_cast<ptrdiff_t>(index)));
+    for (auto index = ended.rbegin(); index != ended.rend(); ++index) {
+        children_.erase(children_.begin() + static_cast<ptrdiff_t>(*index));
+    }
+    return finished;
+}
+
+std::string ProcessSet::takeOutput(uint64_t tag) { return std::move((*find(tag))->collected); }
+
+FinishedChild ProcessSet::stop(uint64_t tag) {
+    const auto child = find(tag);
+    if ((*child)->owned) (*child)->owned->terminate();
+    FinishedChild stopped = finish(child);
+    children_.erase(child);
+    return stopped;
+}
+
+std::vector<std::unique_ptr<ProcessSet::Child>>::iterator ProcessSet::find(uint64_t tag) {
+    for (auto child = children_.begin(); child != children_.end(); ++child) {
+        if ((*child)->tag == tag) return child;
+    }
+    throw std::logic_error("No such child");
+}
+
+// Called once the child has ended: what it wrote just before is still in
+// the pipe. Removing it from the set afterwards ends its job.
+FinishedChild ProcessSet::finish(std::vector<std::unique_ptr<Child>>::iterator child) {
+    Child& ended = **child;
+    ended.collected += readPipeAvailable(ended.output);
+    return {ended.tag, processExitCode(ended.process), std::move(ended.collected)};
+}
+
+FinishedChild runChild(const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,
+                       DWORD extraFlags, DWORD passMs) {
+    ProcessSet set;
+    set.start(0, arguments, folder, environment, extraFlags);
+    for (;;) {
+        std::vector<FinishedChild> finished = set.wait(passMs);
+        if (!finished.empty()) return std::move(finished.front());
+    }
+}
+
+}  // namespace quellmark
