@@ -7,8 +7,9 @@
 // paint, not how fast this machine is (goal: at most 1.2 x the paint).
 //   hover        the pointer moves from an empty spot onto the "Settings"
 //                button until the button's hover colour is on screen;
-//   page switch  a click on a page tab until that tab's underline is on
-//                screen (the page is painted off screen and shown whole).
+//   page switch  the release of a click on a page tab until that tab's
+//                underline is on screen (the launcher paints a page off
+//                screen and shows it whole; a click acts on its release).
 //
 //   launcher_input_bench.exe <installation with QuellmarkLauncher.exe> [repetitions]
 #include <windows.h>
@@ -75,29 +76,28 @@ private:
     HDC dc_;
 };
 
-// Pointer input at a canvas point: a move, and with click a left press and release there.
-void sendPointer(const testing::LauncherWindow& window, POINT canvas, bool click) {
+// One pointer event at a canvas point, through the system's input queue:
+// a move, a left press or a left release.
+void sendPointer(const testing::LauncherWindow& window, POINT canvas, DWORD event) {
     POINT screen = window.toClient(canvas.x, canvas.y);
     ClientToScreen(window.window(), &screen);
-    INPUT inputs[3]{};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE;
-    }
-    inputs[0].mi.dwFlags |= MOUSEEVENTF_MOVE;
-    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-    const UINT count = click ? 3 : 1;
-    if (SendInput(count, inputs, sizeof(INPUT)) != count) throw std::runtime_error("SendInput failed");
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | event;
+    if (SendInput(1, &input, sizeof input) != 1) throw std::runtime_error("SendInput failed");
 }
 
-// Milliseconds for the launcher to paint its current page once.
+// Milliseconds for the launcher to paint its current page once. The window
+// may take the invalidation and paint by itself before RDW_UPDATENOW would
+// send it the paint, so RedrawWindow can return early; a message sent after
+// it is answered only once that paint is done.
 double paintTime(const testing::LauncherWindow& window) {
     Sleep(30);  // whatever the last input started has settled
     const auto start = Clock::now();
     RedrawWindow(window.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SendMessageW(window.window(), WM_NULL, 0, 0);
     return millisecondsSince(start);
 }
 
@@ -145,11 +145,11 @@ int wmain(int argc, wchar_t** argv) {
 
         Figure hover{"hover on a button", {}, {}};
         for (int i = 0; i < repetitions; ++i) {
-            sendPointer(window, emptySpot, false);
+            sendPointer(window, emptySpot, 0);
             screen.waitFor(settingsButtonEdge, panel, "the button without hover");
             Sleep(30);
             const auto start = Clock::now();
-            sendPointer(window, settingsButton, false);
+            sendPointer(window, settingsButton, 0);
             screen.waitFor(settingsButtonEdge, panelHover, "the button's hover");
             hover.latency.push_back(millisecondsSince(start));
             hover.paint.push_back(paintTime(window));
@@ -159,9 +159,10 @@ int wmain(int argc, wchar_t** argv) {
         for (const Tab& tab : tabs) switches.push_back({std::string("switch to ") + tab.page, {}, {}});
         for (int i = 0; i < repetitions; ++i) {
             for (size_t t = 0; t < std::size(tabs); ++t) {
-                Sleep(30);
+                sendPointer(window, tabs[t].click, MOUSEEVENTF_LEFTDOWN);
+                Sleep(50);  // the press has been painted; the page changes on the release
                 const auto start = Clock::now();
-                sendPointer(window, tabs[t].click, true);
+                sendPointer(window, tabs[t].click, MOUSEEVENTF_LEFTUP);
                 screen.waitFor(tabs[t].underline, accent, tabs[t].page);
                 switches[t].latency.push_back(millisecondsSince(start));
                 switches[t].paint.push_back(paintTime(window));
