@@ -60,8 +60,7 @@ constexpr int compileEndPercent = 70;    // its line once the last unit is done
 // Seconds of one job count's runs, in repetition order.
 struct SchedulingFigures {
     std::vector<double> builder;
-    std::vector<double> ninja;        // first compiler start to last end, from ninja's log
-    std::vector<double> ninjaWhole;   // ninja's process, start to end
+    std::vector<double> ninja;  // first compiler start to last end, from ninja's log
     std::vector<double> reference;
 };
 
@@ -91,7 +90,6 @@ bool scheduleOnce(const Options& options, const fs::path& root, int jobs, Schedu
             return false;
         }
         figures.ninja.push_back(ninja.span);
-        figures.ninjaWhole.push_back(ninja.seconds);
         std::printf("  ninja %6.2f s (process %.2f s)", ninja.span, ninja.seconds);
     }
     removeObjects(compile);
