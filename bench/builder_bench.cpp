@@ -210,6 +210,37 @@ ToolTime toolTime(const fs::path& root, double startCost) {
     return {coveredSeconds(own), coveredSeconds(withStarts), own.size()};
 }
 
+// One whole build between two hashes of its disc, cut into its parts.
+struct WholeBuild {
+    BuilderRun run;
+    double hash = 0;    // sha256File of the disc: the mean of one just before and one just after the build
+    ToolTime tools;
+    double starts = 0;  // process starts of the builder and its tools, where they do not overlap a tool's run
+    double added = 0;   // the rest: what the builder itself adds
+    size_t toolRuns = 0;
+};
+
+WholeBuild wholeBuild(const Options& options, const testing::KitInfo& info, double startCost) {
+    for (const char* stem : {"quorrix-game", "gcc", "python", "QuellmarkVantorel"}) {
+        testing::clearTraces(testing::programFolder(info.root, stem));
+    }
+    WholeBuild build;
+    auto start = Clock::now();
+    sha256File(info.discImage, {});
+    build.hash = std::chrono::duration<double>(Clock::now() - start).count();
+    build.run = runBuilder(options.builder, info.root, {});
+    start = Clock::now();
+    sha256File(info.discImage, {});
+    build.hash = (build.hash + std::chrono::duration<double>(Clock::now() - start).count()) / 2;
+    if (build.run.exitCode != 0) return build;
+    build.tools = toolTime(info.root, startCost);
+    build.toolRuns = loggedCommands(info.root).size();
+    // The builder's own start and end cost as much as a tool's.
+    build.starts = build.tools.withStarts - build.tools.own + startCost;
+    build.added = build.run.seconds - build.hash - build.tools.own - build.starts;
+    return build;
+}
+
 bool overhead(const Options& options) {
     testing::KitOptions kit;
     kit.discSize = 312076ull * 2352;  // 734,002,752 bytes, the size of a full disc
@@ -219,55 +250,43 @@ bool overhead(const Options& options) {
     const testing::KitInfo info = testing::writeKit(root, kit);
 
     const double startCost = processStartCost(root);
-    sha256File(info.discImage, {});  // both measurements read from the warm page cache
-    auto start = Clock::now();
-    sha256File(info.discImage, {});
-    const double hashBefore = std::chrono::duration<double>(Clock::now() - start).count();
-    const BuilderRun run = runBuilder(options.builder, root, {});
-    start = Clock::now();
-    sha256File(info.discImage, {});
-    const double hashAfter = std::chrono::duration<double>(Clock::now() - start).count();
-    const double hash = (hashBefore + hashAfter) / 2;
-    if (run.exitCode != 0) {
-        std::printf("whole build failed (exit %lu) %s\n", run.exitCode, run.error().c_str());
-        return false;
+    sha256File(info.discImage, {});  // every measurement reads from the warm page cache
+    std::printf("whole build, %.0f MB disc, instant stand-ins; a process start and end costs %.3f s here\n",
+                static_cast<double>(info.discSize) / 1e6, startCost);
+    std::printf("  wall s  sha256File s  tools s  process starts s  builder adds s  / sha256File  starts counted as the builder's\n");
+    std::vector<double> ratios, ratiosIncludingStarts;
+    SIZE_T peak = 0;
+    for (int repetition = 0; repetition < options.repetitions; ++repetition) {
+        const WholeBuild build = wholeBuild(options, info, startCost);
+        if (build.run.exitCode != 0) {
+            std::printf("whole build failed (exit %lu) %s\n", build.run.exitCode, build.run.error().c_str());
+            return false;
+        }
+        const double includingStarts = build.added + build.starts;
+        ratios.push_back(build.added / build.hash);
+        ratiosIncludingStarts.push_back(includingStarts / build.hash);
+        peak = std::max({peak, build.run.memory.PeakWorkingSetSize, build.run.sampled.PeakWorkingSetSize});
+        std::printf("  %6.2f  %12.2f  %7.2f  %16.2f  %14.2f  %11.3f  %.2f s = %.3f\n", build.run.seconds, build.hash,
+                    build.tools.own, build.starts, build.added, build.added / build.hash, includingStarts,
+                    includingStarts / build.hash);
+        std::printf("    %zu tool runs logged, %zu traced (a run whose process id was used again loses its trace;\n"
+                    "    its time then counts as the builder's); seconds from the builder's start by progress percent:",
+                    build.toolRuns, build.tools.traced);
+        for (const int percent : {0, 10, 13, 20, 71, 76, 87, 100}) std::printf(" %d%%:%.2f", percent, build.run.firstAt(percent));
+        std::printf("\n");
     }
-    const ToolTime tools = toolTime(root, startCost);
-    const size_t toolRuns = loggedCommands(root).size();
-    // The builder's own start and end cost as much as a tool's.
-    const double starts = tools.withStarts - tools.own + startCost;
-    const double added = run.seconds - hash - tools.own - starts;
-    const double addedIncludingStarts = run.seconds - hash - tools.own;
-
-    std::printf("whole build, %.0f MB disc, instant stand-ins\n", static_cast<double>(info.discSize) / 1e6);
-    std::printf("  builder wall time        %6.2f s\n", run.seconds);
-    std::printf("  sha256File of the disc   %6.2f s (%.2f s before the build, %.2f s after)\n", hash, hashBefore, hashAfter);
-    std::printf("  tools' own run time      %6.2f s (%zu tool runs logged, %zu traced: a trace of a run whose process id\n"
-                "                                    was used again is lost, and its time counts as the builder's)\n",
-                tools.own, toolRuns, tools.traced);
-    std::printf("  process starts           %6.2f s (the builder's and its tools', %.3f s each measured here,\n"
-                "                                    where they do not overlap a tool's run)\n", starts, startCost);
-    std::printf("  what the builder adds    %6.2f s = %.3f of sha256File (goal <= 0.10)\n", added, added / hash);
-    std::printf("  the same with process starts counted as the builder's: %.2f s = %.3f of sha256File\n",
-                addedIncludingStarts, addedIncludingStarts / hash);
-    std::printf("  where the time went (seconds from the builder's start, by progress percent):");
-    for (const int percent : {0, 10, 13, 20, 71, 76, 87, 100}) std::printf(" %d%%:%.2f", percent, run.firstAt(percent));
-    std::printf("\n");
-    printResult("whole build: builder's own time / sha256File of the disc", "<= 0.10", formatted("%.3f", added / hash),
-                added / hash <= 0.10);
+    const double ratio = median(ratios);
+    const double ratioIncludingStarts = median(ratiosIncludingStarts);
+    printResult("whole build: builder's own time / sha256File of the disc (median)", "<= 0.10", formatted("%.3f", ratio),
+                ratio <= 0.10);
     printResult("whole build: the same, process starts counted as the builder's", "<= 0.10",
-                formatted("%.3f", addedIncludingStarts / hash), addedIncludingStarts / hash <= 0.10);
+                formatted("%.3f", ratioIncludingStarts), ratioIncludingStarts <= 0.10);
 
     const double mib = 1024.0 * 1024.0;
     const double game = static_cast<double>(fs::file_size(root / "game" / "QuellmarkVantorel.exe")) / mib;
-    const double peak = static_cast<double>(std::max(run.memory.PeakWorkingSetSize, run.sampled.PeakWorkingSetSize)) / mib;
-    std::printf("builder memory on that build\n");
-    std::printf("  after it ended:  peak working set %6.1f MiB, peak pagefile usage %6.1f MiB\n",
-                static_cast<double>(run.memory.PeakWorkingSetSize) / mib, static_cast<double>(run.memory.PeakPagefileUsage) / mib);
-    std::printf("  while it ran:    peak working set %6.1f MiB, peak pagefile usage %6.1f MiB (largest sample)\n",
-                static_cast<double>(run.sampled.PeakWorkingSetSize) / mib, static_cast<double>(run.sampled.PeakPagefileUsage) / mib);
+    const double peakMib = static_cast<double>(peak) / mib;
     printResult("builder peak working set (64 MiB + the game program)", formatted("< %.1f MiB", 64 + game),
-                formatted("%.1f MiB", peak), peak < 64 + game);
+                formatted("%.1f MiB", peakMib), peakMib < 64 + game);
     fs::remove_all(root);
     return true;
 }
