@@ -1,31 +1,36 @@
 // Builder benchmarks against kit installations, each measured against a
-// reference taken in the same run:
-//   scheduling  200 compile units of a stand-in compiler that takes 200 ms,
-//               at --jobs 2, 8, 16 and 70: efficiency = ideal time
-//               (ceil(units / jobs) x 200 ms) / measured compile-step time,
-//               the step timed from its first to its last progress line
-//               (goal >= 0.95). Starting a process costs far more under
-//               Wine than on Windows, so the same compiler runs are also
-//               timed under a bare reference scheduler in this program:
-//               reference / builder shows what the builder adds;
+// reference taken in the same run. Starting a process costs far more under
+// Wine than on Windows, so every figure compares the builder with something
+// that starts the same processes:
+//   scheduling  a compile step of 200 units of a stand-in compiler that
+//               takes 200 ms, at --jobs 2, 8, 16 and 70, timed from its
+//               first to its last progress line; beside each build, the
+//               same compiler runs made by ninja (goal: builder / ninja
+//               <= 1.1) and by a bare scheduler in this program (goal:
+//               reference / builder >= 0.95). The three are interleaved and
+//               repeated; every ninja and reference build is checked against
+//               the recipe's digests;
 //   overhead    a whole build with instant stand-ins and a 700 MB disc
-//               image: builder wall time / sha256File time of that image
-//               (goal <= 1.3), and the builder's peak memory (goal under
-//               64 MiB plus the size of the game program).
+//               image: the builder's wall time less one sha256File of that
+//               image and less the tools' own run time must be at most 10 %
+//               of the sha256File time; and the builder's peak memory (goal
+//               under 64 MiB plus the size of the game program).
 //
 //   builder_bench.exe <QuellmarkBuilder.exe> <scratch folder> [scheduling|overhead]
+//                     [--ninja <ninja.exe>] [--units <n>] [--repetitions <n>] [--jobs <n,n,...>]
 #include <windows.h>
-#include <psapi.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "common/child_process.h"
+#include "bench/bench_result.h"
+#include "bench/builder_run.h"
+#include "bench/compile_runs.h"
+#include "bench/ninja_build.h"
 #include "common/sha256.h"
 #include "common/text.h"
 #include "tests/support/kit.h"
@@ -35,175 +40,297 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quellmark;
+using namespace quellmark::bench;
 using Clock = std::chrono::steady_clock;
 
-struct TimedLine {
-    double seconds;  // since the builder was started
-    std::string text;
+struct Options {
+    std::wstring builder;
+    fs::path scratch;
+    std::wstring mode;
+    std::wstring ninja;  // empty: no comparison with ninja
+    int units = 200;
+    int repetitions = 3;
+    std::vector<int> jobs{2, 8, 16, 70};
 };
 
-struct BuilderRun {
-    DWORD exitCode = 1;
-    double seconds = 0;
-    std::vector<TimedLine> lines;
-    PROCESS_MEMORY_COUNTERS memory{};  // read after the builder ended
-    PROCESS_MEMORY_COUNTERS sampled{};  // the largest figures read while it ran
+constexpr int compileMs = 200;
+constexpr int compileStartPercent = 20;  // the compile step's first progress line
+constexpr int compileEndPercent = 70;    // its line once the last unit is done
+
+// Seconds of one job count's runs, in repetition order.
+struct SchedulingFigures {
+    std::vector<double> builder;
+    std::vector<double> ninja;  // first compiler start to last end, from ninja's log
+    std::vector<double> reference;
 };
 
-// Runs the builder on an installation, timing each output line as it
-// arrives (the pipe is polled every millisecond).
-BuilderRun runBuilder(const std::wstring& builder, const fs::path& root, const std::vector<std::wstring>& extra) {
-    ArgumentList arguments{builder, L"--root", root.wstring(), L"--log", (root / "build.log").wstring()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    BuilderRun run;
-    ChildProcess child;
-    const auto start = Clock::now();
-    child.start(arguments, L"", L"", true, 0);
-    std::string pending;
-    auto collect = [&] {
-        pending += child.readAvailable();
-        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            std::string line = pending.substr(0, end);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            run.lines.push_back({std::chrono::duration<double>(Clock::now() - start).count(), line});
-        }
-    };
-    while (WaitForSingleObject(child.process(), 1) == WAIT_TIMEOUT) {
-        collect();
-        PROCESS_MEMORY_COUNTERS now{};
-        now.cb = sizeof now;
-        if (GetProcessMemoryInfo(child.process(), &now, sizeof now)) {
-            run.sampled.PeakWorkingSetSize = std::max({run.sampled.PeakWorkingSetSize, now.PeakWorkingSetSize, now.WorkingSetSize});
-            run.sampled.PeakPagefileUsage = std::max({run.sampled.PeakPagefileUsage, now.PeakPagefileUsage, now.PagefileUsage});
-        }
+// One builder build, then the same compiler runs under ninja and under the
+// bare scheduler. False when any of them failed.
+bool scheduleOnce(const Options& options, const fs::path& root, int jobs, SchedulingFigures& figures) {
+    const fs::path compilers = testing::programFolder(root, "gcc");
+    testing::clearTraces(compilers);
+    const BuilderRun build = runBuilder(options.builder, root, {L"--jobs", std::to_wstring(jobs), L"--keep-work"});
+    const double first = build.firstAt(compileStartPercent);
+    const double last = build.firstAt(compileEndPercent);
+    if (build.exitCode != 0 || first < 0 || last < 0) {
+        std::printf("  jobs %d: build failed (exit %lu) %s\n", jobs, build.exitCode, build.error().c_str());
+        return false;
     }
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    collect();
-    GetExitCodeProcess(child.process(), &run.exitCode);
-    run.memory.cb = sizeof run.memory;
-    GetProcessMemoryInfo(child.process(), &run.memory, sizeof run.memory);
-    return run;
-}
+    figures.builder.push_back(last - first);
+    std::printf("  jobs %2d: builder %6.2f s", jobs, last - first);
 
-double lineTime(const BuilderRun& run, const std::string& prefix) {
-    for (const TimedLine& line : run.lines) {
-        if (line.text.rfind(prefix, 0) == 0) return line.seconds;
-    }
-    return -1;
-}
-
-// The same compiler runs as the builder made, `jobs` at a time, started by
-// the simplest possible scheduler (output to the null device, a 1 ms poll).
-double referenceSchedule(const std::vector<testing::Trace>& runs, int jobs) {
-    const auto start = Clock::now();
-    std::vector<std::unique_ptr<ChildProcess>> running;
-    size_t next = 0;
-    while (next < runs.size() || !running.empty()) {
-        while (static_cast<int>(running.size()) < jobs && next < runs.size()) {
-            ArgumentList arguments;
-            for (const std::string& argument : runs[next].args) arguments.push_back(utf8ToWide(argument));
-            running.push_back(std::make_unique<ChildProcess>());
-            running.back()->start(arguments, utf8ToWide(runs[next].cwd), L"", false, BELOW_NORMAL_PRIORITY_CLASS);
-            ++next;
-        }
-        std::erase_if(running, [](const std::unique_ptr<ChildProcess>& child) {
-            return WaitForSingleObject(child->process(), 0) != WAIT_TIMEOUT;
-        });
-        Sleep(1);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool scheduling(const std::wstring& builder, const fs::path& scratch) {
-    constexpr int units = 200;
-    constexpr double compileSeconds = 0.2;
+    const CompileRuns compile = compileRunsOf(root);
     bool ok = true;
-    std::printf("compile scheduling: %d units, stand-in compiler %.0f ms each\n", units, compileSeconds * 1000);
-    std::printf("  jobs   ideal s  builder s  efficiency (goal >= 0.95)  reference s  reference / builder\n");
-    for (const int jobs : {2, 8, 16, 70}) {
-        testing::KitOptions options;
-        options.compileUnits = units;
-        options.control = {"gcc.delay_ms=200", "QuellmarkVantorel.capture_delay_ms=0"};
-        const fs::path root = scratch / ("scheduling-" + std::to_string(jobs));
-        fs::remove_all(root);
-        testing::writeKit(root, options);
-        const BuilderRun run = runBuilder(builder, root, {L"--jobs", std::to_wstring(jobs), L"--keep-work"});
-        const double first = lineTime(run, "PROGRESS 20 Compiling the game (" + std::to_string(units) + " parts");
-        const double last = lineTime(run, "PROGRESS 70 Compiling the game (" + std::to_string(units) + " of");
-        const double ideal = ((units + jobs - 1) / jobs) * compileSeconds;
-        if (run.exitCode != 0 || first < 0 || last < 0) {
-            std::printf("  %4d   build failed (exit %lu)\n", jobs, run.exitCode);
-            ok = false;
-            continue;
+    if (!options.ninja.empty()) {
+        removeObjects(compile);
+        const NinjaRun ninja = runNinja(options.ninja, compile, options.scratch / "ninja", jobs);
+        const std::string problem = ninja.exitCode != 0 ? "ninja exit " + std::to_string(ninja.exitCode) : checkObjects(compile);
+        if (!problem.empty()) {
+            std::printf("\n  ninja build wrong: %s\n%s\n", problem.c_str(), ninja.output.c_str());
+            return false;
         }
-        const fs::path compilers = testing::programFolder(root, "gcc");
-        const std::vector<testing::Trace> runs = testing::readTraces(compilers, "gcc");
-        testing::clearTraces(compilers);
-        const double reference = referenceSchedule(runs, jobs);
-        std::printf("  %4d  %8.2f  %9.2f  %10.3f  %21.2f  %19.3f\n", jobs, ideal, last - first, ideal / (last - first),
-                    reference, reference / (last - first));
-        fs::remove_all(root);
+        figures.ninja.push_back(ninja.span);
+        std::printf("  ninja %6.2f s (process %.2f s)", ninja.span, ninja.seconds);
     }
+    removeObjects(compile);
+    const double reference = replayBare(compile, jobs);
+    if (const std::string problem = checkObjects(compile); !problem.empty()) {
+        std::printf("\n  reference build wrong: %s\n", problem.c_str());
+        ok = false;
+    }
+    figures.reference.push_back(reference);
+    std::printf("  reference %6.2f s  (%zu runs)\n", reference, compile.runs.size());
+    std::fflush(stdout);
     return ok;
 }
 
-bool overhead(const std::wstring& builder, const fs::path& scratch) {
-    testing::KitOptions options;
-    options.discSize = 312076ull * 2352;  // 734,002,752 bytes, the size of a full disc
-    options.control = {"QuellmarkVantorel.capture_delay_ms=0"};
-    const fs::path root = scratch / "overhead";
+bool scheduling(const Options& options) {
+    testing::KitOptions kit;
+    kit.compileUnits = options.units;
+    kit.control = {"gcc.delay_ms=" + std::to_string(compileMs), "QuellmarkVantorel.capture_delay_ms=0"};
+    const fs::path root = options.scratch / "scheduling";
     fs::remove_all(root);
-    const testing::KitInfo kit = testing::writeKit(root, options);
+    testing::writeKit(root, kit);
+    std::printf("compile step: %d units, stand-in compiler %d ms each, %d repetitions, job counts interleaved\n",
+                options.units, compileMs, options.repetitions);
 
-    sha256File(kit.discImage, {});  // both measurements read from the warm page cache
+    std::map<int, SchedulingFigures> figures;
+    bool ok = true;
+    for (int repetition = 1; repetition <= options.repetitions; ++repetition) {
+        std::printf("repetition %d\n", repetition);
+        for (const int jobs : options.jobs) ok = scheduleOnce(options, root, jobs, figures[jobs]) && ok;
+    }
+    fs::remove_all(root);
+    if (!ok) return false;
+
+    std::printf("seconds, minimum / median of %d:\n", options.repetitions);
+    std::printf("  jobs  ideal  builder        ninja          reference      builder/ninja  reference/builder  ideal/builder\n");
+    for (const int jobs : options.jobs) {
+        const SchedulingFigures& f = figures[jobs];
+        const double ideal = ((options.units + jobs - 1) / jobs) * compileMs / 1000.0;
+        const double builder = median(f.builder);
+        const double ninja = median(f.ninja);
+        const double reference = median(f.reference);
+        std::printf("  %4d %6.2f  %6.2f/%6.2f  %6.2f/%6.2f  %6.2f/%6.2f  %13.3f  %17.3f  %13.3f\n", jobs, ideal,
+                    minimum(f.builder), builder, minimum(f.ninja), ninja, minimum(f.reference), reference,
+                    f.ninja.empty() ? 0.0 : builder / ninja, reference / builder, ideal / builder);
+    }
+    if (options.ninja.empty()) std::printf("  (no ninja.exe given: builder / ninja not measured)\n");
+    for (const int jobs : options.jobs) {
+        const SchedulingFigures& f = figures[jobs];
+        const double builder = median(f.builder);
+        const std::string at = ", " + std::to_string(jobs) + " jobs (medians)";
+        if (!f.ninja.empty()) {
+            const double ratio = builder / median(f.ninja);
+            printResult("compile step / ninja" + at, "<= 1.10", formatted("%.3f", ratio), ratio <= 1.1);
+        }
+        const double ratio = median(f.reference) / builder;
+        printResult("bare reference / compile step" + at, ">= 0.95", formatted("%.3f", ratio), ratio >= 0.95);
+    }
+    return true;
+}
+
+double secondsOf(const std::string& systemTime) { return static_cast<double>(std::stoull(systemTime)) / 1e7; }
+
+// Length of the union of intervals.
+double coveredSeconds(std::vector<std::pair<double, double>> intervals) {
+    std::sort(intervals.begin(), intervals.end());
+    double covered = 0;
+    double reached = -1e300;
+    for (const auto& [from, to] : intervals) {
+        const double begin = std::max(from, reached);
+        if (to > begin) covered += to - begin;
+        reached = std::max(reached, to);
+    }
+    return covered;
+}
+
+// What Wine spends starting and ending one process beyond the program's own
+// run: the stand-in compiler started as the builder starts a tool, with no
+// arguments (it traces itself and fails at once), less its traced run.
+double processStartCost(const fs::path& root) {
+    const fs::path folder = testing::programFolder(root, "gcc");
+    std::vector<double> costs;
+    for (int i = 0; i < 7; ++i) {
+        testing::clearTraces(folder);
+        ChildProcess child;
+        const auto start = Clock::now();
+        child.start({(folder / "gcc.exe").wstring()}, folder.wstring(), L"", true, 0);
+        while (WaitForSingleObject(child.process(), 1) == WAIT_TIMEOUT) child.readAvailable();
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const std::vector<testing::Trace> traces = testing::readTraces(folder, "gcc");
+        if (traces.size() == 1 && !traces[0].note("ended").empty()) {
+            costs.push_back(wall - (secondsOf(traces[0].note("ended")) - secondsOf(traces[0].note("started"))));
+        }
+    }
+    testing::clearTraces(folder);
+    return median(costs);
+}
+
+struct ToolTime {
+    double own = 0;          // the traced runs, overlaps counted once
+    double withStarts = 0;   // the same with each run's process start before it
+    size_t traced = 0;
+};
+
+// The game of the first start is ended by the builder once its captures are
+// complete, so it notes no end; its own work after its start (a few small
+// files) counts as the builder's.
+ToolTime toolTime(const fs::path& root, double startCost) {
+    std::vector<std::pair<double, double>> own, withStarts;
+    for (const char* stem : {"quorrix-game", "gcc", "g++", "python", "QuellmarkVantorel"}) {
+        for (const testing::Trace& trace : testing::readTraces(testing::programFolder(root, stem), stem)) {
+            const double started = secondsOf(trace.note("started"));
+            const std::string ended = trace.note("ended");
+            const double end = ended.empty() ? started : secondsOf(ended);
+            own.emplace_back(started, end);
+            withStarts.emplace_back(started - startCost, end);
+        }
+    }
+    return {coveredSeconds(own), coveredSeconds(withStarts), own.size()};
+}
+
+// One whole build between two hashes of its disc, cut into its parts.
+struct WholeBuild {
+    BuilderRun run;
+    double hash = 0;    // sha256File of the disc: the mean of one just before and one just after the build
+    ToolTime tools;
+    double starts = 0;  // process starts of the builder and its tools, where they do not overlap a tool's run
+    double added = 0;   // the rest: what the builder itself adds
+    size_t toolRuns = 0;
+};
+
+WholeBuild wholeBuild(const Options& options, const testing::KitInfo& info, double startCost) {
+    for (const char* stem : {"quorrix-game", "gcc", "python", "QuellmarkVantorel"}) {
+        testing::clearTraces(testing::programFolder(info.root, stem));
+    }
+    WholeBuild build;
     auto start = Clock::now();
-    sha256File(kit.discImage, {});
-    const double hashSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const BuilderRun run = runBuilder(builder, root, {});
+    sha256File(info.discImage, {});
+    build.hash = std::chrono::duration<double>(Clock::now() - start).count();
+    build.run = runBuilder(options.builder, info.root, {});
     start = Clock::now();
-    sha256File(kit.discImage, {});
-    const double hashAgain = std::chrono::duration<double>(Clock::now() - start).count();
-    const double reference = (hashSeconds + hashAgain) / 2;
-    if (run.exitCode != 0) {
-        std::printf("whole build failed (exit %lu)\n", run.exitCode);
-        return false;
+    sha256File(info.discImage, {});
+    build.hash = (build.hash + std::chrono::duration<double>(Clock::now() - start).count()) / 2;
+    if (build.run.exitCode != 0) return build;
+    build.tools = toolTime(info.root, startCost);
+    build.toolRuns = loggedCommands(info.root).size();
+    // The builder's own start and end cost as much as a tool's.
+    build.starts = build.tools.withStarts - build.tools.own + startCost;
+    build.added = build.run.seconds - build.hash - build.tools.own - build.starts;
+    return build;
+}
+
+bool overhead(const Options& options) {
+    testing::KitOptions kit;
+    kit.discSize = 312076ull * 2352;  // 734,002,752 bytes, the size of a full disc
+    kit.control = {"QuellmarkVantorel.capture_delay_ms=0"};
+    const fs::path root = options.scratch / "overhead";
+    fs::remove_all(root);
+    const testing::KitInfo info = testing::writeKit(root, kit);
+
+    const double startCost = processStartCost(root);
+    sha256File(info.discImage, {});  // every measurement reads from the warm page cache
+    std::printf("whole build, %.0f MB disc, instant stand-ins; a process start and end costs %.3f s here\n",
+                static_cast<double>(info.discSize) / 1e6, startCost);
+    std::printf("  wall s  sha256File s  tools s  process starts s  builder adds s  / sha256File  starts counted as the builder's\n");
+    std::vector<double> ratios, ratiosIncludingStarts;
+    SIZE_T peak = 0;
+    for (int repetition = 0; repetition < options.repetitions; ++repetition) {
+        const WholeBuild build = wholeBuild(options, info, startCost);
+        if (build.run.exitCode != 0) {
+            std::printf("whole build failed (exit %lu) %s\n", build.run.exitCode, build.run.error().c_str());
+            return false;
+        }
+        const double includingStarts = build.added + build.starts;
+        ratios.push_back(build.added / build.hash);
+        ratiosIncludingStarts.push_back(includingStarts / build.hash);
+        peak = std::max({peak, build.run.memory.PeakWorkingSetSize, build.run.sampled.PeakWorkingSetSize});
+        std::printf("  %6.2f  %12.2f  %7.2f  %16.2f  %14.2f  %11.3f  %.2f s = %.3f\n", build.run.seconds, build.hash,
+                    build.tools.own, build.starts, build.added, build.added / build.hash, includingStarts,
+                    includingStarts / build.hash);
+        std::printf("    %zu tool runs logged, %zu traced (a run whose process id was used again loses its trace;\n"
+                    "    its time then counts as the builder's); seconds from the builder's start by progress percent:",
+                    build.toolRuns, build.tools.traced);
+        for (const int percent : {0, 10, 13, 20, 71, 76, 87, 100}) std::printf(" %d%%:%.2f", percent, build.run.firstAt(percent));
+        std::printf("\n");
     }
-    std::printf("whole build, %.0f MB disc, instant stand-ins\n", static_cast<double>(kit.discSize) / 1e6);
-    std::printf("  sha256File alone     %6.2f s (%.2f s and %.2f s)\n", reference, hashSeconds, hashAgain);
-    std::printf("  builder wall time    %6.2f s (disc verified after %.2f s)\n", run.seconds,
-                lineTime(run, "PROGRESS 10 "));
-    std::printf("  ratio builder / hash %6.3f (goal <= 1.3)\n", run.seconds / reference);
-    std::printf("  where the time went (seconds from the builder's start):");
-    for (const char* step : {"PROGRESS 0 ", "PROGRESS 10 ", "PROGRESS 13 ", "PROGRESS 20 ", "PROGRESS 71 ", "PROGRESS 76 ",
-                             "PROGRESS 87 ", "PROGRESS 100 "}) {
-        std::printf(" %s%.2f", step + 9, lineTime(run, step));
-    }
-    std::printf("\n");
+    const double ratio = median(ratios);
+    const double ratioIncludingStarts = median(ratiosIncludingStarts);
+    printResult("whole build: builder's own time / sha256File of the disc (median)", "<= 0.10", formatted("%.3f", ratio),
+                ratio <= 0.10);
+    printResult("whole build: the same, process starts counted as the builder's", "<= 0.10",
+                formatted("%.3f", ratioIncludingStarts), ratioIncludingStarts <= 0.10);
 
     const double mib = 1024.0 * 1024.0;
     const double game = static_cast<double>(fs::file_size(root / "game" / "QuellmarkVantorel.exe")) / mib;
-    std::printf("builder memory on that build\n");
-    std::printf("  after it ended:  peak working set %6.1f MiB, peak pagefile usage %6.1f MiB\n",
-                static_cast<double>(run.memory.PeakWorkingSetSize) / mib, static_cast<double>(run.memory.PeakPagefileUsage) / mib);
-    std::printf("  while it ran:    peak working set %6.1f MiB, peak pagefile usage %6.1f MiB (largest sample)\n",
-                static_cast<double>(run.sampled.PeakWorkingSetSize) / mib, static_cast<double>(run.sampled.PeakPagefileUsage) / mib);
-    std::printf("  goal                 < %.1f MiB (64 MiB + the %.1f MiB game program)\n", 64 + game, game);
+    const double peakMib = static_cast<double>(peak) / mib;
+    printResult("builder peak working set (64 MiB + the game program)", formatted("< %.1f MiB", 64 + game),
+                formatted("%.1f MiB", peakMib), peakMib < 64 + game);
     fs::remove_all(root);
     return true;
+}
+
+std::vector<int> numberList(const std::wstring& text) {
+    std::vector<int> numbers;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(L',', at);
+        if (end == std::wstring::npos) end = text.size();
+        numbers.push_back(std::stoi(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    return numbers;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: builder_bench <QuellmarkBuilder.exe> <scratch folder> [scheduling|overhead]\n");
+        std::fprintf(stderr,
+                     "usage: builder_bench <QuellmarkBuilder.exe> <scratch folder> [scheduling|overhead]\n"
+                     "                     [--ninja <ninja.exe>] [--units <n>] [--repetitions <n>] [--jobs <n,n,...>]\n");
         return 2;
     }
-    const std::wstring which = argc > 3 ? argv[3] : L"";
-    const fs::path scratch = fs::absolute(argv[2]);
-    fs::create_directories(scratch);
+    Options options;
+    options.builder = argv[1];
+    options.scratch = fs::absolute(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+        const std::wstring argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == L"--ninja" && hasValue) options.ninja = argv[++i];
+        else if (argument == L"--units" && hasValue) options.units = std::stoi(argv[++i]);
+        else if (argument == L"--repetitions" && hasValue) options.repetitions = std::stoi(argv[++i]);
+        else if (argument == L"--jobs" && hasValue) options.jobs = numberList(argv[++i]);
+        else options.mode = argument;
+    }
+    fs::create_directories(options.scratch);
     bool ok = true;
-    if (which.empty() || which == L"scheduling") ok = scheduling(argv[1], scratch) && ok;
-    if (which.empty() || which == L"overhead") ok = overhead(argv[1], scratch) && ok;
+    try {
+        if (options.mode.empty() || options.mode == L"scheduling") ok = scheduling(options) && ok;
+        if (options.mode.empty() || options.mode == L"overhead") ok = overhead(options) && ok;
+    } catch (const std::exception& error) {
+        std::printf("benchmark failed: %s\n", error.what());
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

@@ -7,8 +7,13 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target sha256_bench >/dev/null
 export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all
 scripts/wine-prefix setup "$WINEPREFIX"
+trap 'scripts/wine-prefix teardown "$WINEPREFIX"' EXIT
 file=$PWD/build/bench-700mb.bin
 [ -f "$file" ] || head -c 734003200 /dev/urandom > "$file"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) processors, shared)"
 sha256sum "$file" >/dev/null
 start=$(date +%s.%N); sha256sum "$file" >/dev/null; end=$(date +%s.%N)
-wine build/bench/sha256_bench.exe "$file" "$(awk "BEGIN{print $end - $start}")"
+status=0
+wine build/bench/sha256_bench.exe "$file" "$(awk "BEGIN{print $end - $start}")" || status=$?
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit $status

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_result.h"
 #include "common/files.h"
 #include "common/sha256.h"
 #include "common/text.h"
@@ -38,7 +39,10 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("sha256File       %8.1f MB/s  (%.3f s)  %s\n", megabytes / fileSeconds, fileSeconds, fromFile.c_str());
     std::printf("BCrypt in memory %8.1f MB/s  (%.3f s)  %s\n", megabytes / memorySeconds, memorySeconds,
                 fromMemory.c_str());
-    std::printf("ratio sha256File / in-memory: %.3f (goal >= 0.9)\n", memorySeconds / fileSeconds);
+    const double ratio = memorySeconds / fileSeconds;
+    std::printf("ratio sha256File / in-memory: %.3f (goal >= 0.9)\n", ratio);
+    quellmark::bench::printResult("sha256File speed / BCrypt over the same bytes in memory", ">= 0.90",
+                                  quellmark::bench::formatted("%.3f", ratio), ratio >= 0.9);
     if (argc >= 3) {
         const double sumSeconds = _wtof(argv[2]);
         std::printf("sha256sum        %8.1f MB/s  (%.3f s)\n", megabytes / sumSeconds, sumSeconds);

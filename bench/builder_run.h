@@ -1,0 +1,44 @@
+// Runs the real QuellmarkBuilder.exe as the launcher does (its output
+// through a pipe) and notes when each output line arrived, so a benchmark
+// can time one step of a build from the builder's own progress lines.
+#pragma once
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/build_protocol.h"
+
+namespace quellmark::bench {
+
+struct TimedLine {
+    double seconds;  // since the builder was started
+    BuildLine line;
+};
+
+struct BuilderRun {
+    DWORD exitCode = 1;
+    double seconds = 0;
+    std::vector<TimedLine> lines;       // progress and error lines only
+    PROCESS_MEMORY_COUNTERS memory{};   // read after the builder ended
+    PROCESS_MEMORY_COUNTERS sampled{};  // the largest figures read while it ran
+
+    // When the first progress line with this percent arrived; -1 when none did.
+    double firstAt(int percent) const;
+    // The error line's text, or empty.
+    std::string error() const;
+};
+
+// The builder on an installation, its log at <root>\build.log. The pipe is
+// polled every millisecond.
+BuilderRun runBuilder(const std::wstring& builder, const std::filesystem::path& root,
+                      const std::vector<std::wstring>& extra);
+
+// The lines of the builder's log that record a program it started ("$ "
+// and the command line), in the order it started them.
+std::vector<std::string> loggedCommands(const std::filesystem::path& root);
+
+}  // namespace quellmark::bench
