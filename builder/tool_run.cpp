@@ -12,11 +12,14 @@ std::string runTool(const ArgumentList& arguments, const std::wstring& environme
     logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
     ChildProcess tool;
     tool.start(arguments, builderState().workFolder.native(), environment, true, 0);
-    // Drain on every pass so a talkative tool never blocks on a full pipe.
+    // Drain on every pass so a talkative tool never blocks on a full pipe. The
+    // pipe holds only a few kilobytes: a tool that filled it waits for us, so
+    // the pause between passes comes only after a pass that found it empty.
     std::string output;
     while (WaitForSingleObject(tool.process(), 0) == WAIT_TIMEOUT) {
-        output += tool.readAvailable();
-        WaitForSingleObject(tool.process(), 50);
+        const std::string piece = tool.readAvailable();
+        output += piece;
+        if (piece.empty()) WaitForSingleObject(tool.process(), 50);
     }
     output += tool.readAvailable();
     logLine(output);
