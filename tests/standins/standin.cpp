@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "common/child_process.h"
 #include "common/files.h"
 #include "common/text.h"
@@ -97,8 +99,15 @@ void Run::applyToolControl() {
         Sleep(INFINITE);
     }
     if (const int64_t bytes = controlNumber("output_bytes", 0); bytes > 0) {
-        const std::string line(79, '.');
-        for (int64_t done = 0; done < bytes; done += 80) say(line + "\n");
+        // Lines of 79 dots, handed over in blocks: a write per line would
+        // measure the pipe's cost per call rather than the reader's drain.
+        const std::string line = std::string(79, '.') + "\n";
+        std::string block;
+        for (int64_t done = 0; done < bytes; done += 80) {
+            block += line;
+            if (block.size() >= 65536) say(std::exchange(block, {}));
+        }
+        if (!block.empty()) say(block);
     }
     if (fault("crash") == "1") {
         say(stem_ + ": crashing as the control file asks\n");
