@@ -9,7 +9,7 @@ namespace quellmark::builder {
 namespace {
 
 // How often a running tool's pipe is drained, so a talkative tool never blocks on a full pipe.
-constexpr DWORD passIntervalMs = 50;
+constexpr DWORD toolPassMs = 50;
 
 }  // namespace
 
@@ -17,7 +17,7 @@ std::string runTool(BuildContext& context, const ArgumentList& arguments, const 
                     const std::string& label) {
     context.logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
     // Whatever the tool leaves running is ended with it, whether it failed or not.
-    FinishedChild tool = runChild(arguments, context.workFolder.native(), environment, 0, passIntervalMs);
+    FinishedChild tool = runChild(arguments, context.workFolder.native(), environment, 0, toolPassMs);
     context.logLine(tool.output);
     if (tool.exitCode != 0) {
         failBuild(label + " failed (exit " + std::to_string(tool.exitCode) + "). See the build log.");

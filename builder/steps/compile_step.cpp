@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The set wakes at least this often to drain the compilers' pipes.
-constexpr DWORD passIntervalMs = 100;
+constexpr DWORD compilePassMs = 100;
 
 // Starts the compiler of units[index], tagged with its index.
 void startUnit(BuildContext& context, ProcessSet& compilers, const JsonValue& unit, uint64_t index,
@@ -90,7 +90,7 @@ void runCompileStep(BuildContext& context) {
             startUnit(context, compilers, units[next], next, environment);
             ++next;
         }
-        for (const FinishedChild& compiler : compilers.wait(passIntervalMs)) {
+        for (const FinishedChild& compiler : compilers.wait(compilePassMs)) {
             finishUnit(context, compiler, units[compiler.tag]);
             ++finished;
             context.progress.report(finished, total,
