@@ -265,7 +265,7 @@ bool overhead(const Options& options) {
         const double includingStarts = build.added + build.starts;
         ratios.push_back(build.added / build.hash);
         ratiosIncludingStarts.push_back(includingStarts / build.hash);
-        peak = std::max({peak, build.run.memory.PeakWorkingSetSize, build.run.sampled.PeakWorkingSetSize});
+        peak = std::max(peak, build.run.peakWorkingSet);
         std::printf("  %6.2f  %12.2f  %7.2f  %16.2f  %14.2f  %11.3f  %.2f s = %.3f\n", build.run.seconds, build.hash,
                     build.tools.own, build.starts, build.added, build.added / build.hash, includingStarts,
                     includingStarts / build.hash);

@@ -1,5 +1,7 @@
 #include "bench/builder_run.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -42,20 +44,21 @@ BuilderRun runBuilder(const std::wstring& builder, const fs::path& root, const s
             }
         }
     };
+    auto sampleMemory = [&] {
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof memory;
+        if (GetProcessMemoryInfo(child.process(), &memory, sizeof memory)) {
+            run.peakWorkingSet = std::max({run.peakWorkingSet, memory.PeakWorkingSetSize, memory.WorkingSetSize});
+        }
+    };
     while (WaitForSingleObject(child.process(), 1) == WAIT_TIMEOUT) {
         collect();
-        PROCESS_MEMORY_COUNTERS now{};
-        now.cb = sizeof now;
-        if (GetProcessMemoryInfo(child.process(), &now, sizeof now)) {
-            run.sampled.PeakWorkingSetSize = std::max({run.sampled.PeakWorkingSetSize, now.PeakWorkingSetSize, now.WorkingSetSize});
-            run.sampled.PeakPagefileUsage = std::max({run.sampled.PeakPagefileUsage, now.PeakPagefileUsage, now.PagefileUsage});
-        }
+        sampleMemory();
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     collect();
+    sampleMemory();
     run.exitCode = processExitCode(child.process());
-    run.memory.cb = sizeof run.memory;
-    GetProcessMemoryInfo(child.process(), &run.memory, sizeof run.memory);
     return run;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <filesystem>
 #include <string>
@@ -23,8 +22,7 @@ struct BuilderRun {
     DWORD exitCode = 1;
     double seconds = 0;
     std::vector<TimedLine> lines;       // progress and error lines only
-    PROCESS_MEMORY_COUNTERS memory{};   // read after the builder ended
-    PROCESS_MEMORY_COUNTERS sampled{};  // the largest figures read while it ran
+    SIZE_T peakWorkingSet = 0;          // bytes: the largest figure read while it ran or after it ended
 
     // When the first progress line with this percent arrived; -1 when none did.
     double firstAt(int percent) const;

@@ -2,9 +2,9 @@
 // QuellmarkLauncher.exe: pointer input through SendInput (the system's input
 // queue, as a mouse delivers it), and the window read back from the screen
 // until the effect shows. Each latency is compared with a paint of the same
-// page in the same run (RedrawWindow with RDW_UPDATENOW returns once the
-// launcher has painted), so the figure says what the input path adds to a
-// paint, not how fast this machine is (goal: at most 1.2 x the paint).
+// page in the same run (a forced repaint, timed until the launcher has
+// painted), so the figure says what the input path adds to a paint, not how
+// fast this machine is (goal: at most 1.2 x the paint).
 //   hover        the pointer moves from an empty spot onto the "Settings"
 //                button until the button's hover colour is on screen;
 //   page switch  the release of a click on a page tab until that tab's
@@ -16,8 +16,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -160,7 +158,7 @@ int wmain(int argc, wchar_t** argv) {
         for (int i = 0; i < repetitions; ++i) {
             for (size_t t = 0; t < std::size(tabs); ++t) {
                 sendPointer(window, tabs[t].click, MOUSEEVENTF_LEFTDOWN);
-                Sleep(50);  // the press has been painted; the page changes on the release
+                Sleep(50);  // time to paint the press; the page changes on the release
                 const auto start = Clock::now();
                 sendPointer(window, tabs[t].click, MOUSEEVENTF_LEFTUP);
                 screen.waitFor(tabs[t].underline, accent, tabs[t].page);
