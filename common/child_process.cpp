@@ -117,7 +117,7 @@ ChildProcess::~ChildProcess() {
 
 PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::wstring commandLine, DWORD flags,
                                              const std::wstring& environment, const std::wstring& folder,
-                                             const StandardHandles& handles) {
+                                             const StandardHandles& handles, HANDLE job) {
     // The child inherits exactly its standard handles: they are made
     // inheritable here, and the handle list keeps every other inheritable
     // handle of this process (another thread's pipe, a log file the C runtime
@@ -128,15 +128,22 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         inherited.push_back(handle);
     }
+    const DWORD attributes = job != nullptr ? 2 : 1;
     SIZE_T listSize = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    InitializeProcThreadAttributeList(nullptr, attributes, 0, &listSize);
     std::vector<unsigned char> listBytes(listSize);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
-    if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize)) {
+    if (!InitializeProcThreadAttributeList(list, attributes, 0, &listSize)) {
         throw startError(program, GetLastError());
     }
-    const bool listed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr) != FALSE;
+    const bool handlesListed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                                         inherited.size() * sizeof(HANDLE), nullptr, nullptr) != FALSE;
+    // Born in its job: a child that is assigned only after it was created
+    // (even suspended) is left outside any job, suspended for ever, when we
+    // die between the two calls.
+    const bool jobListed = job != nullptr && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job,
+                                                                       sizeof job, nullptr, nullptr) != FALSE;
+    const bool listed = handlesListed || jobListed;
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -185,11 +192,11 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
     const std::wstring program = arguments.empty() ? std::wstring() : arguments.front();
     const PROCESS_INFORMATION info = createProcessWithHandles(
         program, buildCommandLine(arguments), extraFlags | consoleFlagsFor(thisProcessHasConsole()) | CREATE_SUSPENDED,
-        environment, folder,
-        {childInput.get(), childOutput.get(), childOutput.get(), true});
+        environment, folder, {childInput.get(), childOutput.get(), childOutput.get(), true}, job_.get());
     UniqueHandle thread(info.hThread);
     UniqueHandle process(info.hProcess);
-    // A child must never run outside its job: it would survive us.
+    // A child must never run outside its job: it would survive us. Where the
+    // job list above was honoured this finds it in the job already.
     if (!AssignProcessToJobObject(job_.get(), info.hProcess) || ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
         const DWORD error = GetLastError();
         TerminateProcess(info.hProcess, 1);

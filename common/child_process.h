@@ -67,11 +67,11 @@ struct StandardHandles {
     bool hidden;  // start its window hidden (STARTF_USESHOWWINDOW with SW_HIDE)
 };
 // CreateProcessW with only these handles inherited (they are made inheritable
-// for it). Fails with "Cannot start <program> (error <code>)". The caller owns
-// both handles of the result.
+// for it), created inside the job when one is given. Fails with "Cannot start
+// <program> (error <code>)". The caller owns both handles of the result.
 PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::wstring commandLine, DWORD flags,
                                              const std::wstring& environment, const std::wstring& folder,
-                                             const StandardHandles& handles);
+                                             const StandardHandles& handles, HANDLE job = nullptr);
 // The null device, not inheritable.
 UniqueHandle openNullDevice(DWORD access);
 

@@ -219,10 +219,10 @@ TEST(BuilderStressTest, KilledAtRandomMomentsLeavesNothingRunningAndNoTornFile) 
         tally.kills += killed ? 1 : 0;
         finished += builder.exitCode() == 0 ? 1 : 0;
 
-        const std::vector<DWORD> left = endLeftoverBuildPrograms(5000);
+        const std::vector<std::string> left = endLeftoverBuildPrograms(5000);
         tally.processesLeft += static_cast<int>(left.size());
-        EXPECT_TRUE(left.empty()) << "run " << run << " (killed after " << delay << " ms): " << left.size()
-                                  << " programs of the build still ran";
+        EXPECT_EQ(left, std::vector<std::string>{}) << "run " << run << " (killed after " << delay
+                                                    << " ms): programs of the build still ran";
         const std::vector<std::string> torn = files.torn();
         tally.filesTorn += static_cast<int>(torn.size());
         for (const std::string& name : torn) ADD_FAILURE() << "run " << run << " (killed after " << delay << " ms): " << name << " is torn";

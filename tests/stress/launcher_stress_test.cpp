@@ -157,9 +157,9 @@ TEST(LauncherStressTest, ClosedOrKilledAtRandomMomentsOfABuild) {
                 ADD_FAILURE() << what << ": the launcher did not end";
             }
         }
-        const std::vector<DWORD> left = endLeftoverBuildPrograms(10000);
+        const std::vector<std::string> left = endLeftoverBuildPrograms(10000);
         tally.processesLeft += static_cast<int>(left.size());
-        EXPECT_TRUE(left.empty()) << what << ": " << left.size() << " programs of the build still ran";
+        EXPECT_EQ(left, std::vector<std::string>{}) << what << ": programs of the build still ran";
         const auto contents = readSavedFiles(game);
         for (const fs::path& name : savedFiles) {
             const auto found = contents.find(name);

@@ -70,20 +70,25 @@ const std::vector<std::wstring>& buildProgramNames() {
     return names;
 }
 
-std::vector<DWORD> endLeftoverBuildPrograms(DWORD waitMs) {
+std::vector<std::string> endLeftoverBuildPrograms(DWORD waitMs) {
     const ULONGLONG deadline = GetTickCount64() + waitMs;
     std::vector<DWORD> left = runningProcesses(buildProgramNames());
     while (!left.empty() && GetTickCount64() < deadline) {
         Sleep(100);
         left = runningProcesses(buildProgramNames());
     }
+    std::vector<std::string> ended;
     for (const DWORD pid : left) {
-        UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+        UniqueHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+        wchar_t name[MAX_PATH] = L"?";
+        DWORD size = MAX_PATH;
+        if (process) QueryFullProcessImageNameW(process.get(), 0, name, &size);
+        ended.push_back(std::filesystem::path(name).filename().string() + " (" + std::to_string(pid) + ")");
         if (!process) continue;
         TerminateProcess(process.get(), 1);
         WaitForSingleObject(process.get(), 5000);
     }
-    return left;
+    return ended;
 }
 
 int64_t handleCountOf(DWORD processId) {

@@ -50,8 +50,9 @@ struct StressTally {
 // tools and the game.
 const std::vector<std::wstring>& buildProgramNames();
 // The build's programs still running after waiting up to waitMs for them to
-// end; ends them, so that one failure does not spill into the next run.
-std::vector<DWORD> endLeftoverBuildPrograms(DWORD waitMs);
+// end, as "name (pid)"; ends them, so that one failure does not spill into
+// the next run.
+std::vector<std::string> endLeftoverBuildPrograms(DWORD waitMs);
 
 // How many handles a process holds, counted from outside (the system's
 // handle table); -1 when the table cannot be read.
