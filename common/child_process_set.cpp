@@ -65,11 +65,20 @@ std::vector<size_t> signalledHandles(const std::vector<HANDLE>& handles) {
 std::vector<FinishedChild> ProcessSet::wait(DWORD timeoutMs) {
     processes_.clear();
     for (const auto& child : children_) processes_.push_back(child->process);
-    const bool woken = waiter_.waitForAny(processes_, timeoutMs);
+    // While output flows, a child may be blocked on its full pipe (it holds
+    // only a few kilobytes), so the next pass drains again at once instead
+    // of waiting out the interval.
+    const bool woken = waiter_.waitForAny(processes_, outputFlowing_ ? 0 : timeoutMs);
 
     const ULONGLONG now = GetTickCount64();
-    if (!woken || now - lastDrainMs_ >= timeoutMs) {
-        for (const auto& child : children_) child->collected += readPipeAvailable(child->output);
+    if (outputFlowing_ || !woken || now - lastDrainMs_ >= timeoutMs) {
+        outputFlowing_ = false;
+        for (const auto& child : children_) {
+            const std::string piece = readPipeAvailable(child->output);
+            if (piece.empty()) continue;
+            outputFlowing_ = true;
+            child->collected += piece;
+        }
         lastDrainMs_ = now;
     }
     // Children ended since the wait returned are found too: a thread-pool

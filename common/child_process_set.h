@@ -66,6 +66,7 @@ private:
     std::vector<std::unique_ptr<Child>> children_;  // in start order
     std::vector<HANDLE> processes_;                 // reused by every pass
     ULONGLONG lastDrainMs_ = 0;                     // when every pipe was last drained
+    bool outputFlowing_ = false;                    // the last drain found output
 };
 
 // The indexes of the handles that are signalled now, in order; a handle that
