@@ -111,7 +111,9 @@ TEST(BuilderStressTest, AHundredCompilersAtOnceOverManyUnitsLeakNothing) {
     // checked each against the recipe, or it would have failed).
     size_t compilerRuns = 0;
     for (const std::string& line : linesOf(readFileBytes(kit.root / "build.log"))) {
-        compilerRuns += line.rfind("$ ", 0) == 0 && line.find("\\gcc.exe") != std::string::npos;
+        if (line.rfind("$ ", 0) != 0) continue;
+        const std::string program = line.substr(2, line.find(' ', 2) - 2);  // the kernel step names gcc.exe later on
+        compilerRuns += program.ends_with("\\gcc.exe");
     }
     EXPECT_EQ(compilerRuns, static_cast<size_t>(units));
     size_t objects = 0;
