@@ -16,6 +16,7 @@
 #include "tests/stress/stress_support.h"
 #include "tests/support/pe_image.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/text_lines.h"
 
 namespace quellmark::testing {
 namespace {
@@ -23,10 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double mib = 1024.0 * 1024.0;
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& wanted) {
-    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
-}
 
 // How many runs of a stand-in have started (their trace files exist).
 size_t tracesOf(const KitInfo& kit, const std::string& stem) {
@@ -108,9 +105,17 @@ TEST(BuilderStressTest, AHundredCompilersAtOnceOverManyUnitsLeakNothing) {
     EXPECT_TRUE(hasLine(builder.lines(), "PROGRESS 70 Compiling the game (" + std::to_string(units) + " of " +
                                              std::to_string(units) + ")"));
 
-    // Every unit compiled exactly once, every object in place (the builder
-    // has checked each against the recipe, or it would have failed).
-    EXPECT_EQ(tracesOf(kit, "gcc"), static_cast<size_t>(units));
+    // Every unit compiled exactly once (a "$ " line in the log per compiler
+    // start; the stand-ins' traces cannot count them, since process ids come
+    // round again over so many runs), every object in place (the builder has
+    // checked each against the recipe, or it would have failed).
+    size_t compilerRuns = 0;
+    for (const std::string& line : linesOf(readFileBytes(kit.root / "build.log"))) {
+        if (line.rfind("$ ", 0) != 0) continue;
+        const std::string program = line.substr(2, line.find(' ', 2) - 2);  // the kernel step names gcc.exe later on
+        compilerRuns += program.ends_with("\\gcc.exe");
+    }
+    EXPECT_EQ(compilerRuns, static_cast<size_t>(units));
     size_t objects = 0;
     for (const std::string& name : kit.objectFiles) objects += fs::is_regular_file(kit.root / "work" / "obj" / name);
     EXPECT_EQ(objects, static_cast<size_t>(units));
@@ -122,8 +127,9 @@ TEST(BuilderStressTest, AHundredCompilersAtOnceOverManyUnitsLeakNothing) {
     // A handle left behind per compiler would show as hundreds; a few may be
     // opened once and kept (the system's own lazily opened handles).
     EXPECT_LE(after, before + 8);
-    tally.processesLeft = static_cast<int>(processesLeft(kit.root, 3000).size() + endLeftoverBuildPrograms(0).size());
-    EXPECT_EQ(tally.processesLeft, 0);
+    const std::vector<std::string> left = endLeftoverBuildPrograms(3000);
+    tally.processesLeft = static_cast<int>(left.size());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // The files the builder replaces atomically, checked after a crash: each is

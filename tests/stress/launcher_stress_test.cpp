@@ -46,7 +46,10 @@ bool mainButtonEnabled(const LauncherWindow& window) {
 class UserAtWork {
 public:
     UserAtWork(const LauncherWindow& window, bool controlsPage) : window_(window), controls_(controlsPage) {
-        window_.click(controls_ ? 850 : 700, 40);
+        const int tab = controls_ ? 814 : 700;
+        window_.click(tab + 36, 40);
+        // The page's keys go by the page shown, so its tab must be current first.
+        window_.waitFor([&](const WindowPixels& p) { return canvasPixel(window_, p, tab + 30, 59) == seen::Accent; });
         if (!controls_) {
             window_.key(VK_DOWN, 0x50, true);
             window_.key(VK_DOWN, 0x50, true);
@@ -111,7 +114,8 @@ TEST(LauncherStressTest, ClosedOrKilledAtRandomMomentsOfABuild) {
             for (int step = 0; step < 5; ++step) {
                 const auto before = readSavedFiles(game);
                 user.change();
-                ASSERT_TRUE(eventually([&] { return readSavedFiles(game) != before; })) << "a change was not saved";
+                ASSERT_TRUE(eventually([&] { return readSavedFiles(game) != before; }))
+                    << "change " << step << " on the " << (controlsPage ? "controls" : "settings") << " page was not saved";
                 // The three settings files are saved one after another; let the last one land.
                 Sleep(500);
                 noteVersions();

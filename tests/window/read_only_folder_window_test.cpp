@@ -17,13 +17,13 @@ using launcher::readLines;
 
 constexpr wchar_t saveFailure[] = L"Could not save the settings. Check that the installation folder is writable.";
 
-// The texts of a message box's static controls.
+// The texts of a message box's static controls (the icon is one without text).
 BOOL CALLBACK collectText(HWND child, LPARAM texts) {
     wchar_t className[32] = {};
     GetClassNameW(child, className, 32);
-    if (std::wstring(className) == L"Static") {
-        wchar_t text[512] = {};
-        GetWindowTextW(child, text, 512);
+    wchar_t text[512] = {};
+    GetWindowTextW(child, text, 512);
+    if (std::wstring(className) == L"Static" && text[0] != L'\0') {
         reinterpret_cast<std::vector<std::wstring>*>(texts)->push_back(text);
     }
     return TRUE;
