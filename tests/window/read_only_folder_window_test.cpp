@@ -45,15 +45,19 @@ BOOL CALLBACK findBox(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-// Waits for the launcher's message box; returns its text (empty when none came).
+// Waits for the launcher's message box and its text (nothing when none came;
+// the box may show before its controls do).
 std::vector<std::wstring> messageBoxTexts(DWORD processId) {
-    BoxSearch search{processId, nullptr};
-    eventually([&] {
-        EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    });
     std::vector<std::wstring> texts;
-    if (search.found != nullptr) EnumChildWindows(search.found, collectText, reinterpret_cast<LPARAM>(&texts));
+    eventually(
+        [&] {
+            BoxSearch search{processId, nullptr};
+            EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+            texts.clear();
+            if (search.found != nullptr) EnumChildWindows(search.found, collectText, reinterpret_cast<LPARAM>(&texts));
+            return !texts.empty();
+        },
+        30000);
     return texts;
 }
 
