@@ -10,10 +10,14 @@ namespace quellmark::builder {
 void BuildLog::open(const std::filesystem::path& path) { stream_.open(path, std::ios::out | std::ios::trunc); }
 
 void BuildLog::logLine(const std::string& text) {
-    if (!stream_.good()) return;
+    append(text);
+    append("\n");
+}
+
+void BuildLog::append(const std::string& text) {
+    if (!stream_.good() || text.empty()) return;
     try {
         stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        stream_.put('\n');
         stream_.flush();
     } catch (...) {
         // A log that cannot be written must not end the build.

@@ -20,6 +20,8 @@ public:
     // Appends text and a line end and flushes; does nothing when the log is
     // not open or a write has failed. Never throws.
     void logLine(const std::string& text);
+    // The same without the line end, for output that arrives in pieces.
+    void append(const std::string& text);
 
 private:
     std::ofstream stream_;

@@ -14,15 +14,23 @@ constexpr DWORD toolPassMs = 50;
 }  // namespace
 
 std::string runTool(BuildContext& context, const ArgumentList& arguments, const std::wstring& environment,
-                    const std::string& label) {
+                    const std::string& label, ToolOutput keep) {
     context.logLine("$ " + wideToUtf8(buildCommandLine(arguments)));
+    std::string kept;
+    const auto take = [&](const std::string& piece) {
+        context.log.append(piece);
+        if (keep == ToolOutput::Keep) kept += piece;
+    };
     // Whatever the tool leaves running is ended with it, whether it failed or not.
-    FinishedChild tool = runChild(arguments, context.workFolder.native(), environment, 0, toolPassMs);
-    context.logLine(tool.output);
-    if (tool.exitCode != 0) {
-        failBuild(label + " failed (exit " + std::to_string(tool.exitCode) + "). See the build log.");
-    }
-    return std::move(tool.output);
+    ProcessSet set;
+    set.start(0, arguments, context.workFolder.native(), environment, 0);
+    std::vector<FinishedChild> finished;
+    while ((finished = set.wait(toolPassMs)).empty()) take(set.takeOutput(0));
+    take(finished.front().output);
+    context.logLine("");
+    const DWORD exitCode = finished.front().exitCode;
+    if (exitCode != 0) failBuild(label + " failed (exit " + std::to_string(exitCode) + "). See the build log.");
+    return kept;
 }
 
 void verifyFileHash(const std::filesystem::path& path, const std::string& expected, const std::string& label) {

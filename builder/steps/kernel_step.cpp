@@ -78,7 +78,7 @@ void compileCaptures(BuildContext& context, const std::vector<fs::path>& capture
                                      L"--compiler", L"gcc",
                                      L"--gcc", pathText(toolchainBinFolder(context) / L"gcc.exe"),
                                      L"--flavor", L"2"};
-        const std::string output = runTool(context, arguments, environment, "Compiling kernel code");
+        const std::string output = runTool(context, arguments, environment, "Compiling kernel code", ToolOutput::Keep);
         if (output.find("PSX_SHARD_RESULT") == std::string::npos || output.find("failed=0") == std::string::npos) {
             failBuild("Compiling kernel code reported a failure. See the build log.");
         }

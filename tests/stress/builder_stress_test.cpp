@@ -66,10 +66,10 @@ TEST(BuilderStressTest, ATalkativeToolFillsTheLogWithoutTheBuilderGrowingWithIt)
     std::printf("stress talkative tool: %.0f MiB of tool output, builder peak working set %.1f MiB\n",
                 static_cast<double>(outputBytes) / mib, static_cast<double>(peak) / mib);
     ASSERT_GT(peak, 0u) << "the builder's memory could not be read";
-    // The builder keeps a tool's output to log it in one piece and hand it to
-    // its step, so its memory follows the output (a string that doubles as it
-    // grows); a copy per drain, or an output kept twice over, goes beyond this.
-    EXPECT_LT(peak, 3 * static_cast<uint64_t>(outputBytes) + 32 * 1024 * 1024);
+    // A tool's output goes to the log as it arrives, so the builder's memory
+    // does not follow it: the bound is the same for 20 MiB and for 100 MiB
+    // (an idle builder holds about 22 MiB here).
+    EXPECT_LT(peak, 48ull * 1024 * 1024);
 }
 
 TEST(BuilderStressTest, AHundredCompilersAtOnceOverManyUnitsLeakNothing) {
