@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(ToolRunTest, ReturnsAndLogsTheOutputAndEndsWhatTheToolLeftRunning) {
-    const std::string output = runTool(context, {helper, L"out", L"hello tool", L"grandchild", L"60000"}, L"", "The helper");
+    const std::string output = runTool(context, {helper, L"out", L"hello tool", L"grandchild", L"60000"}, L"", "The helper",
+                                       ToolOutput::Keep);
     EXPECT_NE(output.find("hello tool\n"), std::string::npos) << output;
     const DWORD grandchild = grandchildPid(output);
     ASSERT_NE(grandchild, 0u);
