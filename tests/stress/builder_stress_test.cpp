@@ -44,9 +44,14 @@ TEST(BuilderStressTest, ATalkativeToolFillsTheLogWithoutTheBuilderGrowingWithIt)
                        "QuellmarkVantorel.capture_delay_ms=50"};
     const KitInfo kit = writeKit(folder / "Quellmark", options);
     StartedBuilder builder(kit, {});
-    ASSERT_TRUE(builder.waitForEnd(900000)) << "the build did not end";
+    // Read while it runs: once the builder has ended, Wine no longer reports its memory.
+    uint64_t peak = 0;
+    const ULONGLONG deadline = GetTickCount64() + 900000;
+    while (!builder.waitForEnd(50) && GetTickCount64() < deadline) {
+        peak = std::max(peak, peakWorkingSet(builder.process()));
+    }
+    ASSERT_TRUE(builder.waitForEnd(0)) << "the build did not end";
     tally.runs = 1;
-    const uint64_t peak = peakWorkingSet(builder.process());
     ASSERT_EQ(builder.exitCode(), 0u) << (builder.lines().empty() ? "" : builder.lines().back());
     EXPECT_TRUE(hasLine(builder.lines(), "PROGRESS 100 Quellmark is ready"));
 
