@@ -155,6 +155,7 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
     startup.lpAttributeList = listed ? list : nullptr;
 
     PROCESS_INFORMATION info{};
+    std::wstring originalCommandLine = commandLine;  // CreateProcessW may write into its copy
     const BOOL started = CreateProcessW(
         program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
         flags | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
@@ -162,6 +163,12 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
         folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
     const DWORD error = GetLastError();
     DeleteProcThreadAttributeList(list);
+    if (!started && jobListed) {
+        // Wine now and then refuses a start with a job list (error 1359); the
+        // caller's assignment after the suspended start puts the child in its job.
+        return createProcessWithHandles(program, std::move(originalCommandLine), flags, environment, folder, handles,
+                                        nullptr);
+    }
     if (!started) throw startError(program, error);
     return info;
 }
