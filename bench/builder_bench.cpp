@@ -6,7 +6,7 @@
 //               takes 200 ms, at --jobs 2, 8, 16 and 70, timed from its
 //               first to its last progress line; beside each build, the
 //               same compiler runs made by ninja (goal: builder / ninja
-//               <= 1.1) and by a bare scheduler in this program (goal:
+//               <= 1.1) and by a bare scheduler of this program (goal:
 //               reference / builder >= 0.95). The three are interleaved and
 //               repeated; every ninja and reference build is checked against
 //               the recipe's digests;
@@ -31,6 +31,8 @@
 #include "bench/builder_run.h"
 #include "bench/compile_runs.h"
 #include "bench/ninja_build.h"
+#include "common/child_process_set.h"
+#include "common/locations.h"
 #include "common/sha256.h"
 #include "common/text.h"
 #include "tests/support/kit.h"
@@ -64,6 +66,34 @@ struct SchedulingFigures {
     std::vector<double> reference;
 };
 
+// The bare scheduler runs in a process of its own, started as the builder
+// and ninja are: with the console it then has (this program may have none),
+// its compilers share that console, as theirs do, instead of each bringing a
+// console host process of its own. -1 when it failed.
+double replayInItsOwnProcess(const fs::path& root, int jobs) {
+    const FinishedChild replay = runChild({executablePath().wstring(), L"--replay", root.wstring(), std::to_wstring(jobs)},
+                                          L"", L"", 0, 10);
+    double seconds = -1;
+    if (replay.exitCode != 0 || std::sscanf(replay.output.c_str(), "%lf", &seconds) != 1) {
+        std::printf("\n  reference scheduler: %s", replay.output.c_str());
+        return -1;
+    }
+    return seconds;
+}
+
+// builder_bench.exe --replay <root> <jobs>: the compile runs of the last
+// build in root, remade by the bare scheduler; prints its seconds.
+int replayMain(const fs::path& root, int jobs) {
+    try {
+        const CompileRuns compile = compileRunsOf(root);
+        std::printf("%.3f\n", replayBare(compile, jobs));
+        return 0;
+    } catch (const std::exception& error) {
+        std::printf("%s\n", error.what());
+        return 1;
+    }
+}
+
 // One builder build, then the same compiler runs under ninja and under the
 // bare scheduler. False when any of them failed.
 bool scheduleOnce(const Options& options, const fs::path& root, int jobs, SchedulingFigures& figures) {
@@ -93,10 +123,10 @@ bool scheduleOnce(const Options& options, const fs::path& root, int jobs, Schedu
         std::printf("  ninja %6.2f s (process %.2f s)", ninja.span, ninja.seconds);
     }
     removeObjects(compile);
-    const double reference = replayBare(compile, jobs);
-    if (const std::string problem = checkObjects(compile); !problem.empty()) {
-        std::printf("\n  reference build wrong: %s\n", problem.c_str());
-        ok = false;
+    const double reference = replayInItsOwnProcess(root, jobs);
+    if (const std::string problem = checkObjects(compile); !problem.empty() || reference < 0) {
+        std::printf("\n  reference build wrong: %s\n", reference < 0 ? "it failed" : problem.c_str());
+        return false;
     }
     figures.reference.push_back(reference);
     std::printf("  reference %6.2f s  (%zu runs)\n", reference, compile.runs.size());
@@ -305,6 +335,7 @@ std::vector<int> numberList(const std::wstring& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"--replay") return replayMain(argv[2], std::stoi(argv[3]));
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: builder_bench <QuellmarkBuilder.exe> <scratch folder> [scheduling|overhead]\n"

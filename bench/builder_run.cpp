@@ -51,7 +51,7 @@ BuilderRun runBuilder(const std::wstring& builder, const fs::path& root, const s
             run.peakWorkingSet = std::max({run.peakWorkingSet, memory.PeakWorkingSetSize, memory.WorkingSetSize});
         }
     };
-    while (WaitForSingleObject(child.process(), 1) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(child.process(), pollMs) == WAIT_TIMEOUT) {
         collect();
         sampleMemory();
     }

@@ -13,6 +13,12 @@
 
 namespace quellmark::bench {
 
+// How often the builder's and ninja's pipes are read while they run: often
+// enough to time a progress line to a hundredth of a second, seldom enough
+// that this program's own calls into Wine's server do not slow the build
+// it watches.
+constexpr DWORD pollMs = 10;
+
 struct TimedLine {
     double seconds;  // since the builder was started
     BuildLine line;
@@ -31,7 +37,7 @@ struct BuilderRun {
 };
 
 // The builder on an installation, its log at <root>\build.log. The pipe is
-// polled every millisecond.
+// polled every pollMs.
 BuilderRun runBuilder(const std::wstring& builder, const std::filesystem::path& root,
                       const std::vector<std::wstring>& extra);
 

@@ -83,6 +83,7 @@ std::string checkObjects(const CompileRuns& compile) {
 double replayBare(const CompileRuns& compile, int jobs) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<ChildProcess>> running;
+    std::vector<HANDLE> processes;
     size_t next = 0;
     while (next < compile.runs.size() || !running.empty()) {
         while (static_cast<int>(running.size()) < jobs && next < compile.runs.size()) {
@@ -91,10 +92,16 @@ double replayBare(const CompileRuns& compile, int jobs) {
                                   BELOW_NORMAL_PRIORITY_CLASS);
             ++next;
         }
+        processes.clear();
+        for (const auto& child : running) processes.push_back(child->process());
+        if (processes.size() <= MAXIMUM_WAIT_OBJECTS) {
+            WaitForMultipleObjects(static_cast<DWORD>(processes.size()), processes.data(), FALSE, INFINITE);
+        } else {
+            Sleep(1);
+        }
         std::erase_if(running, [](const std::unique_ptr<ChildProcess>& child) {
             return WaitForSingleObject(child->process(), 0) != WAIT_TIMEOUT;
         });
-        Sleep(1);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -38,8 +38,8 @@ void removeObjects(const CompileRuns& compile);
 std::string checkObjects(const CompileRuns& compile);
 
 // The runs started `jobs` at a time by the simplest scheduler we can write
-// (output to the null device, a 1 ms poll); seconds from the first start
-// to the end of the last run.
+// (output to the null device, one wait on every running compiler); seconds
+// from the first start to the end of the last run.
 double replayBare(const CompileRuns& compile, int jobs);
 
 }  // namespace quellmark::bench

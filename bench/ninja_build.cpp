@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 
+#include "bench/builder_run.h"
 #include "common/files.h"
 #include "common/text.h"
 
@@ -68,7 +69,7 @@ NinjaRun runNinja(const std::wstring& ninja, const CompileRuns& compile, const f
     // Its compilers inherit its below-normal class, as the builder gives its own.
     child.start({ninja, L"-f", file.wstring(), L"-j", std::to_wstring(jobs)}, compile.folder, compile.environment, true,
                 BELOW_NORMAL_PRIORITY_CLASS);
-    while (WaitForSingleObject(child.process(), 1) == WAIT_TIMEOUT) run.output += child.readAvailable();
+    while (WaitForSingleObject(child.process(), pollMs) == WAIT_TIMEOUT) run.output += child.readAvailable();
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.output += child.readAvailable();
     run.exitCode = processExitCode(child.process());

@@ -14,11 +14,13 @@ namespace quellmark {
 std::string readFileBytes(const std::filesystem::path& path) {
     // Read through the system rather than a stream: a stream may take a read
     // error (a locked range, a vanished network share) for the end of the
-    // file, and whoever writes the bytes back would then cut the file. Share
-    // modes as a C runtime open grants them.
+    // file, and whoever writes the bytes back would then cut the file.
+    // Delete sharing as well: a file read at the instant another thread or
+    // program replaces it atomically must not make that replace fail (the
+    // player's change would be lost); this handle reads on in the old version.
     const auto failure = [&path] { return std::runtime_error("Cannot read " + pathToUtf8(path)); };
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw failure();
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) throw failure();

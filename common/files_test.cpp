@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <thread>
+
 #include "common/locations.h"
 #include "common/text.h"
 #include "common/win_handle.h"
@@ -65,6 +68,39 @@ TEST(FilesTest, FailedMoveKeepsTheOldContent) {
     EXPECT_EQ(readFileBytes(target), "old");
     writeFileAtomic(target, "new");  // the leftover temporary is reused
     EXPECT_EQ(readFileBytes(target), "new");
+}
+
+// Our own readers never stand in the way of a save: a settings file read
+// (by the launcher, the game, a test) at the instant it is replaced must
+// neither make the replace fail nor see anything but a whole version.
+TEST(FilesTest, ReadingWhileTheFileIsReplacedNeitherBlocksTheReplaceNorTearsTheRead) {
+    TestFolder folder;
+    const auto target = folder / L"settings.toml";
+    const std::string versions[] = {std::string(3000, 'a'), std::string(5000, 'b')};
+    writeFileAtomic(target, versions[0]);
+    std::atomic<bool> writing{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (writing) {
+            const std::string bytes = readFileBytes(target);
+            if (bytes != versions[0] && bytes != versions[1]) ++torn;
+            ++reads;
+        }
+    });
+    int failed = 0;
+    for (int i = 0; i < 300; ++i) {
+        try {
+            writeFileAtomic(target, versions[i % 2]);
+        } catch (const std::exception&) {
+            ++failed;
+        }
+    }
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failed, 0) << "of 300 saves, during " << reads << " reads";
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(reads, 0);
 }
 
 TEST(LocationsTest, FindsExecutableAndUserDataFolder) {

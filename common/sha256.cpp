@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -70,13 +71,16 @@ std::string sha256File(const std::filesystem::path& path, const HashProgress& pr
     const uint64_t total = GetFileSizeEx(file.get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
 
     Sha256 sha;
-    // Not zero-filled: the builder hashes every small object file it compiles,
-    // and clearing 4 MiB for each costs more than hashing it.
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
+    // The builder hashes every small object file it compiles, so the buffer
+    // fits the file: Wine touches every page of a read's buffer, and a fresh
+    // 4 MiB for each object cost more than all its hashing. One byte more
+    // than the size lets the first read take the whole file.
+    const auto bufferSize = static_cast<DWORD>(std::clamp<uint64_t>(total + 1, 4096, chunkSize));
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferSize);
     uint64_t done = 0;
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(file.get(), buffer.get(), chunkSize, &read, nullptr)) {
+        if (!ReadFile(file.get(), buffer.get(), bufferSize, &read, nullptr)) {
             throw std::runtime_error("Cannot read " + pathToUtf8(path));
         }
         if (read == 0) break;
