@@ -15,9 +15,8 @@ std::string readFileBytes(const std::filesystem::path& path) {
     // Read through the system rather than a stream: a stream may take a read
     // error (a locked range, a vanished network share) for the end of the
     // file, and whoever writes the bytes back would then cut the file.
-    // Delete sharing as well: a file read at the instant another thread or
-    // program replaces it atomically must not make that replace fail (the
-    // player's change would be lost); this handle reads on in the old version.
+    // Delete sharing too: a file being replaced at this instant
+    // (writeFileAtomic) is held open for delete, and the read must not fail then.
     const auto failure = [&path] { return std::runtime_error("Cannot read " + pathToUtf8(path)); };
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -43,6 +42,13 @@ std::string readFileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
+namespace {
+
+constexpr DWORD replaceRetryMs = 10;
+constexpr DWORD replaceRetryLimitMs = 1000;
+
+}  // namespace
+
 void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes) {
     const auto parent = path.parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);
@@ -56,8 +62,17 @@ void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes
         out.flush();
         if (!out) throw std::runtime_error("Cannot write " + pathToUtf8(path));
     }
-    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        throw std::runtime_error("Cannot replace " + pathToUtf8(path));
+    // Anyone who has the target open at this instant (a reader of ours, the
+    // game, a virus scanner) makes the move fail. Such opens last moments, so
+    // the move is tried again for a while; a program that keeps the file
+    // open (a running game program) still fails it.
+    for (DWORD waited = 0;; waited += replaceRetryMs) {
+        if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || waited >= replaceRetryLimitMs) {
+            throw std::runtime_error("Cannot replace " + pathToUtf8(path));
+        }
+        Sleep(replaceRetryMs);
     }
 }
 
