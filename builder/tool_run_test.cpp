@@ -7,25 +7,18 @@
 #include "common/text.h"
 #include "tests/support/build_context_fixture.h"
 #include "tests/support/error_message.h"
+#include "tests/support/process_run.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark::builder {
 namespace {
 
 using testing::errorMessage;
+using testing::grandchildPid;
+using testing::processIsRunning;
 using testing::TestFolder;
 
 const std::wstring helper = QUELLMARK_CHILD_HELPER_EXE;
-
-bool processIsRunning(DWORD pid) {
-    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-    return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
-}
-
-DWORD grandchildPid(const std::string& output) {
-    const size_t at = output.find("grandchild ");
-    return at == std::string::npos ? 0 : static_cast<DWORD>(std::stoul(output.substr(at + 11)));
-}
 
 class ToolRunTest : public ::testing::Test {
 protected:

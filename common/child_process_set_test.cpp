@@ -5,21 +5,15 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "tests/support/process_run.h"
 
 namespace quellmark {
 namespace {
 
+using testing::grandchildPid;
+using testing::processIsRunning;
+
 const std::wstring helper = QUELLMARK_CHILD_HELPER_EXE;
-
-bool processIsRunning(DWORD pid, DWORD waitMs = 0) {
-    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-    return process && WaitForSingleObject(process.get(), waitMs) == WAIT_TIMEOUT;
-}
-
-DWORD grandchildPid(const std::string& output) {
-    const size_t at = output.find("grandchild ");
-    return at == std::string::npos ? 0 : static_cast<DWORD>(std::stoul(output.substr(at + 11)));
-}
 
 ArgumentList script(std::initializer_list<std::wstring> commands) {
     ArgumentList arguments{helper};

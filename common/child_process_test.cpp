@@ -8,12 +8,15 @@
 
 #include "common/text.h"
 #include "tests/support/error_message.h"
+#include "tests/support/process_run.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark {
 namespace {
 
 using testing::errorMessage;
+using testing::grandchildPid;
+using testing::processIsRunning;
 using testing::TestFolder;
 
 const std::wstring helper = QUELLMARK_CHILD_HELPER_EXE;
@@ -39,17 +42,6 @@ std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
-}
-
-// Whether the process is still running after waiting up to waitMs for it to end.
-bool processIsRunning(DWORD pid, DWORD waitMs = 0) {
-    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-    return process && WaitForSingleObject(process.get(), waitMs) == WAIT_TIMEOUT;
-}
-
-DWORD grandchildPid(const std::string& output) {
-    const size_t at = output.find("grandchild ");
-    return at == std::string::npos ? 0 : static_cast<DWORD>(std::stoul(output.substr(at + 11)));
 }
 
 TEST(QuoteTest, QuotesTheWayTheRuntimeSplits) {

@@ -33,4 +33,9 @@ bool processIsRunning(uint32_t pid, DWORD waitMs) {
     return process && WaitForSingleObject(process.get(), waitMs) == WAIT_TIMEOUT;
 }
 
+DWORD grandchildPid(const std::string& output) {
+    const size_t at = output.find("grandchild ");
+    return at == std::string::npos ? 0 : static_cast<DWORD>(std::stoul(output.substr(at + 11)));
+}
+
 }  // namespace quellmark::testing

@@ -30,4 +30,7 @@ ProcessResult runCaptured(const ArgumentList& arguments, const EnvironmentChange
 // Whether a process with this id still runs (after waiting up to waitMs for it to end).
 bool processIsRunning(uint32_t pid, DWORD waitMs = 0);
 
+// The id child_helper printed for the grandchild it started ("grandchild <pid>"); 0 when none.
+DWORD grandchildPid(const std::string& output);
+
 }  // namespace quellmark::testing
