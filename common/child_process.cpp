@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "common/system_function.h"
 #include "common/text.h"
 
 namespace quellmark {
@@ -21,11 +22,6 @@ struct CodeUnitLess {
         return a.size() < b.size();
     }
 };
-
-std::wstring upperCase(std::wstring text) {
-    if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
 
 bool isGameVariable(const std::wstring& upperName) {
     for (const wchar_t* prefix : {L"PSX_", L"QUELLMARK_", L"SDL_"}) {
@@ -86,6 +82,11 @@ std::vector<std::wstring> environmentEntries() {
 }
 
 std::wstring buildEnvironmentBlock(const EnvironmentChanges& changes, bool dropGameVariables) {
+    const SystemFunction<decltype(CharUpperBuffW)> charUpperBuff(L"user32.dll", "CharUpperBuffW");
+    const auto upperCase = [&](std::wstring text) {
+        if (!text.empty()) charUpperBuff(text.data(), static_cast<DWORD>(text.size()));
+        return text;
+    };
     std::map<std::wstring, std::wstring, CodeUnitLess> entries;
     for (std::wstring& text : environmentEntries()) {
         const size_t equals = text.find(L'=', 1);

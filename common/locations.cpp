@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/system_function.h"
+
 namespace quellmark {
 
 std::filesystem::path executablePath() {
@@ -19,13 +21,15 @@ std::filesystem::path executablePath() {
 }
 
 std::filesystem::path userDataFolder() {
+    const SystemFunction<decltype(SHGetKnownFolderPath)> getKnownFolderPath(L"shell32.dll", "SHGetKnownFolderPath");
+    const SystemFunction<decltype(CoTaskMemFree)> freeTaskMemory(L"ole32.dll", "CoTaskMemFree");
     PWSTR folder = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
-        CoTaskMemFree(folder);
+    if (FAILED(getKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+        freeTaskMemory(folder);
         throw std::runtime_error("Cannot locate user data folder");
     }
     std::filesystem::path result = std::filesystem::path(folder) / L"QuellmarkVantorel";
-    CoTaskMemFree(folder);
+    freeTaskMemory(folder);
     return result;
 }
 

@@ -1,0 +1,44 @@
+// A function of a system DLL, loaded only while the object lives. The
+// builder starts hundreds of processes, and under Wine every start copies
+// the starting process's address space (twice): each DLL it keeps loaded
+// (the shell's, COM's and the window manager's pull in a dozen more) makes
+// every start cost more. So functions that are needed once, or once per
+// step, are taken from their DLL when needed and the DLL is let go again.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace quellmark {
+
+template <typename Function>
+class SystemFunction {
+public:
+    // Fails with "Cannot load <name> from <dll>" when either is missing.
+    SystemFunction(const wchar_t* dll, const char* name)
+        : module_(LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        if (module_ != nullptr) function_ = reinterpret_cast<Function*>(GetProcAddress(module_, name));
+        if (function_ == nullptr) {
+            if (module_ != nullptr) FreeLibrary(module_);
+            std::string dllName;
+            for (const wchar_t* c = dll; *c != L'\0'; ++c) dllName += static_cast<char>(*c);
+            throw std::runtime_error("Cannot load " + std::string(name) + " from " + dllName);
+        }
+    }
+    SystemFunction(const SystemFunction&) = delete;
+    SystemFunction& operator=(const SystemFunction&) = delete;
+    ~SystemFunction() { FreeLibrary(module_); }
+
+    template <typename... Arguments>
+    auto operator()(Arguments... arguments) const {
+        return function_(arguments...);
+    }
+
+private:
+    HMODULE module_;
+    Function* function_ = nullptr;
+};
+
+}  // namespace quellmark
