@@ -223,38 +223,45 @@ struct ToolTime {
     size_t traced = 0;
 };
 
-// The game of the first start is ended by the builder once its captures are
-// complete, so it notes no end; its own work after its start (a few small
-// files) counts as the builder's.
-ToolTime toolTime(const fs::path& root, double startCost) {
-    std::vector<std::pair<double, double>> own, withStarts;
+// The traced runs of the tools (start and end, in seconds). The game of
+// the first start is ended by the builder once its captures are complete,
+// so it notes no end; its own work after its start (a few small files)
+// counts as the builder's.
+std::vector<std::pair<double, double>> tracedRuns(const fs::path& root) {
+    std::vector<std::pair<double, double>> runs;
     for (const char* stem : {"quorrix-game", "gcc", "g++", "python", "QuellmarkVantorel"}) {
         for (const testing::Trace& trace : testing::readTraces(testing::programFolder(root, stem), stem)) {
             const double started = secondsOf(trace.note("started"));
             const std::string ended = trace.note("ended");
-            const double end = ended.empty() ? started : secondsOf(ended);
-            own.emplace_back(started, end);
-            withStarts.emplace_back(started - startCost, end);
+            runs.emplace_back(started, ended.empty() ? started : secondsOf(ended));
         }
     }
-    return {coveredSeconds(own), coveredSeconds(withStarts), own.size()};
+    return runs;
+}
+
+ToolTime toolTime(const std::vector<std::pair<double, double>>& runs, double startCost) {
+    std::vector<std::pair<double, double>> withStarts;
+    for (const auto& [started, end] : runs) withStarts.emplace_back(started - startCost, end);
+    return {coveredSeconds(runs), coveredSeconds(withStarts), runs.size()};
 }
 
 // One whole build between two hashes of its disc, cut into its parts.
 struct WholeBuild {
     BuilderRun run;
-    double hash = 0;    // sha256File of the disc: the mean of one just before and one just after the build
+    double hash = 0;       // sha256File of the disc: the mean of one just before and one just after the build
+    double startCost = 0;  // one process start and end, measured the same way
     ToolTime tools;
     double starts = 0;  // process starts of the builder and its tools, where they do not overlap a tool's run
     double added = 0;   // the rest: what the builder itself adds
     size_t toolRuns = 0;
 };
 
-WholeBuild wholeBuild(const Options& options, const testing::KitInfo& info, double startCost) {
+WholeBuild wholeBuild(const Options& options, const testing::KitInfo& info) {
+    WholeBuild build;
+    build.startCost = processStartCost(info.root);
     for (const char* stem : {"quorrix-game", "gcc", "python", "QuellmarkVantorel"}) {
         testing::clearTraces(testing::programFolder(info.root, stem));
     }
-    WholeBuild build;
     auto start = Clock::now();
     sha256File(info.discImage, {});
     build.hash = std::chrono::duration<double>(Clock::now() - start).count();
@@ -263,10 +270,12 @@ WholeBuild wholeBuild(const Options& options, const testing::KitInfo& info, doub
     sha256File(info.discImage, {});
     build.hash = (build.hash + std::chrono::duration<double>(Clock::now() - start).count()) / 2;
     if (build.run.exitCode != 0) return build;
-    build.tools = toolTime(info.root, startCost);
+    const std::vector<std::pair<double, double>> runs = tracedRuns(info.root);
+    build.startCost = (build.startCost + processStartCost(info.root)) / 2;
+    build.tools = toolTime(runs, build.startCost);
     build.toolRuns = loggedCommands(info.root).size();
     // The builder's own start and end cost as much as a tool's.
-    build.starts = build.tools.withStarts - build.tools.own + startCost;
+    build.starts = build.tools.withStarts - build.tools.own + build.startCost;
     build.added = build.run.seconds - build.hash - build.tools.own - build.starts;
     return build;
 }
@@ -279,15 +288,15 @@ bool overhead(const Options& options) {
     fs::remove_all(root);
     const testing::KitInfo info = testing::writeKit(root, kit);
 
-    const double startCost = processStartCost(root);
     sha256File(info.discImage, {});  // every measurement reads from the warm page cache
-    std::printf("whole build, %.0f MB disc, instant stand-ins; a process start and end costs %.3f s here\n",
-                static_cast<double>(info.discSize) / 1e6, startCost);
-    std::printf("  wall s  sha256File s  tools s  process starts s  builder adds s  / sha256File  starts counted as the builder's\n");
+    std::printf("whole build, %.0f MB disc, instant stand-ins; one process start and end measured around each build\n",
+                static_cast<double>(info.discSize) / 1e6);
+    std::printf("  wall s  sha256File s  tools s  one start s  process starts s  builder adds s  / sha256File"
+                "  starts counted as the builder's\n");
     std::vector<double> ratios, ratiosIncludingStarts;
     SIZE_T peak = 0;
     for (int repetition = 0; repetition < options.repetitions; ++repetition) {
-        const WholeBuild build = wholeBuild(options, info, startCost);
+        const WholeBuild build = wholeBuild(options, info);
         if (build.run.exitCode != 0) {
             std::printf("whole build failed (exit %lu) %s\n", build.run.exitCode, build.run.error().c_str());
             return false;
@@ -296,9 +305,9 @@ bool overhead(const Options& options) {
         ratios.push_back(build.added / build.hash);
         ratiosIncludingStarts.push_back(includingStarts / build.hash);
         peak = std::max(peak, build.run.peakWorkingSet);
-        std::printf("  %6.2f  %12.2f  %7.2f  %16.2f  %14.2f  %11.3f  %.2f s = %.3f\n", build.run.seconds, build.hash,
-                    build.tools.own, build.starts, build.added, build.added / build.hash, includingStarts,
-                    includingStarts / build.hash);
+        std::printf("  %6.2f  %12.2f  %7.2f  %11.3f  %16.2f  %14.2f  %11.3f  %.2f s = %.3f\n", build.run.seconds,
+                    build.hash, build.tools.own, build.startCost, build.starts, build.added, build.added / build.hash,
+                    includingStarts, includingStarts / build.hash);
         std::printf("    %zu tool runs logged, %zu traced (a run whose process id was used again loses its trace;\n"
                     "    its time then counts as the builder's); seconds from the builder's start by progress percent:",
                     build.toolRuns, build.tools.traced);

@@ -81,10 +81,15 @@ TEST(FilesTest, ReadingWhileTheFileIsReplacedNeitherBlocksTheReplaceNorTearsTheR
     std::atomic<bool> writing{true};
     std::atomic<int> reads{0};
     std::atomic<int> torn{0};
+    std::atomic<int> unread{0};
     std::thread reader([&] {
         while (writing) {
-            const std::string bytes = readFileBytes(target);
-            if (bytes != versions[0] && bytes != versions[1]) ++torn;
+            try {
+                const std::string bytes = readFileBytes(target);
+                if (bytes != versions[0] && bytes != versions[1]) ++torn;
+            } catch (const std::exception&) {
+                ++unread;
+            }
             ++reads;
             Sleep(1);
         }
@@ -101,6 +106,7 @@ TEST(FilesTest, ReadingWhileTheFileIsReplacedNeitherBlocksTheReplaceNorTearsTheR
     reader.join();
     EXPECT_EQ(failed, 0) << "of 300 saves, during " << reads << " reads";
     EXPECT_EQ(torn, 0);
+    EXPECT_EQ(unread, 0);
     EXPECT_GT(reads, 0);
 }
 

@@ -19,7 +19,10 @@ public:
     // Fails with "Cannot load <name> from <dll>" when either is missing.
     SystemFunction(const wchar_t* dll, const char* name)
         : module_(LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-        if (module_ != nullptr) function_ = reinterpret_cast<Function*>(GetProcAddress(module_, name));
+        // Through void (*)(), the one function type every other converts to without a warning.
+        if (module_ != nullptr) {
+            function_ = reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
+        }
         if (function_ == nullptr) {
             if (module_ != nullptr) FreeLibrary(module_);
             std::string dllName;
