@@ -229,7 +229,7 @@ struct ToolTime {
 // counts as the builder's.
 std::vector<std::pair<double, double>> tracedRuns(const fs::path& root) {
     std::vector<std::pair<double, double>> runs;
-    for (const char* stem : {"quorrix-game", "gcc", "g++", "python", "QuellmarkVantorel"}) {
+    for (const char* stem : testing::standinStems) {
         for (const testing::Trace& trace : testing::readTraces(testing::programFolder(root, stem), stem)) {
             const double started = secondsOf(trace.note("started"));
             const std::string ended = trace.note("ended");
@@ -259,7 +259,7 @@ struct WholeBuild {
 WholeBuild wholeBuild(const Options& options, const testing::KitInfo& info) {
     WholeBuild build;
     build.startCost = processStartCost(info.root);
-    for (const char* stem : {"quorrix-game", "gcc", "python", "QuellmarkVantorel"}) {
+    for (const char* stem : testing::standinStems) {
         testing::clearTraces(testing::programFolder(info.root, stem));
     }
     auto start = Clock::now();

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "bench/builder_run.h"
+#include "common/child_process_set.h"
 #include "common/files.h"
 #include "common/text.h"
 
@@ -64,15 +65,13 @@ NinjaRun runNinja(const std::wstring& ninja, const CompileRuns& compile, const f
     writeFileAtomic(file, manifest(compile, buildFolder));
 
     NinjaRun run;
-    ChildProcess child;
     const auto start = std::chrono::steady_clock::now();
     // Its compilers inherit its below-normal class, as the builder gives its own.
-    child.start({ninja, L"-f", file.wstring(), L"-j", std::to_wstring(jobs)}, compile.folder, compile.environment, true,
-                BELOW_NORMAL_PRIORITY_CLASS);
-    while (WaitForSingleObject(child.process(), pollMs) == WAIT_TIMEOUT) run.output += child.readAvailable();
+    FinishedChild child = runChild({ninja, L"-f", file.wstring(), L"-j", std::to_wstring(jobs)}, compile.folder,
+                                   compile.environment, BELOW_NORMAL_PRIORITY_CLASS, pollMs);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.output += child.readAvailable();
-    run.exitCode = processExitCode(child.process());
+    run.output = std::move(child.output);
+    run.exitCode = child.exitCode;
     if (fs::exists(buildFolder / ".ninja_log")) run.span = logSpan(buildFolder / ".ninja_log");
     return run;
 }

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/text.h"
+
 namespace quellmark {
 
 template <typename Function>
@@ -25,9 +27,7 @@ public:
         }
         if (function_ == nullptr) {
             if (module_ != nullptr) FreeLibrary(module_);
-            std::string dllName;
-            for (const wchar_t* c = dll; *c != L'\0'; ++c) dllName += static_cast<char>(*c);
-            throw std::runtime_error("Cannot load " + std::string(name) + " from " + dllName);
+            throw std::runtime_error("Cannot load " + std::string(name) + " from " + wideToUtf8(dll));
         }
     }
     SystemFunction(const SystemFunction&) = delete;

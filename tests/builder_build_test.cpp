@@ -274,7 +274,7 @@ TEST_F(BuilderBuildTest, CompleteBuildThenRebuildKeepingTheWorkFolder) {
     // A second build in the same installation, by a copy of the builder in
     // it with its defaults for the root, the disc and the job count, keeping
     // the work folder.
-    for (const char* stem : {"quorrix-game", "gcc", "g++", "python", "QuellmarkVantorel"}) clearTraces(programFolder(root, stem));
+    for (const char* stem : standinStems) clearTraces(programFolder(root, stem));
     fs::copy_file(builderExe, root / "QuellmarkBuilder.exe");
     const BuildRun again = runBuilder({L"--keep-work", L"--log", (root / "build2.log").wstring()}, {},
                                       (root / "QuellmarkBuilder.exe").wstring());

@@ -36,7 +36,7 @@ BuildRun runBuilderOn(const KitInfo& kit, const std::vector<std::wstring>& extra
 
 std::vector<uint32_t> recordedProcesses(const std::filesystem::path& root) {
     std::vector<uint32_t> pids;
-    for (const char* stem : {"quorrix-game", "gcc", "g++", "python", "QuellmarkVantorel"}) {
+    for (const char* stem : standinStems) {
         for (const Trace& trace : readTraces(programFolder(root, stem), stem)) {
             pids.push_back(trace.pid);
             if (const std::string linger = trace.note("linger"); !linger.empty()) {

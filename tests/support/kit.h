@@ -59,9 +59,11 @@ struct KitInfo {
 KitInfo writeKit(const std::filesystem::path& root, const KitOptions& options = {});
 std::filesystem::path standinFolder();  // where the stand-in programs were built
 
-// The folder a stand-in runs from in an installation, by its file stem
-// ("quorrix-game", "gcc", "g++", "python", "QuellmarkVantorel"): where its
-// control file goes and where it writes its traces.
+// The file stems of the stand-ins a kit installation runs, each of which traces its runs.
+inline constexpr const char* standinStems[] = {"quorrix-game", "gcc", "g++", "python", "QuellmarkVantorel"};
+
+// The folder a stand-in runs from in an installation, by its file stem (one
+// of standinStems): where its control file goes and where it writes its traces.
 std::filesystem::path programFolder(const std::filesystem::path& root, const std::string& stem);
 // Appends "<stem>.<key>=<value>" to the control file beside that program.
 void addControl(const std::filesystem::path& root, const std::string& line);
