@@ -34,6 +34,49 @@ std::runtime_error startError(const std::wstring& program, DWORD code) {
     return std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(code) + ")");
 }
 
+// One CreateProcessW; returns 0 when it started, else the error code.
+DWORD tryCreateProcess(const std::wstring& program, std::wstring commandLine, DWORD flags,
+                       const std::wstring& environment, const std::wstring& folder, const std::vector<HANDLE>& inherited,
+                       const StandardHandles& handles, HANDLE job, PROCESS_INFORMATION& info) {
+    const DWORD attributes = job != nullptr ? 2 : 1;
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, attributes, 0, &listSize);
+    std::vector<unsigned char> listBytes(listSize);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
+    if (!InitializeProcThreadAttributeList(list, attributes, 0, &listSize)) return GetLastError();
+    const bool handlesListed =
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, const_cast<HANDLE*>(inherited.data()),
+                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr) != FALSE;
+    // Born in its job: a child that is assigned only after it was created
+    // (even suspended) is left outside any job, suspended for ever, when we
+    // die between the two calls.
+    const bool jobListed = job != nullptr && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job,
+                                                                       sizeof job, nullptr, nullptr) != FALSE;
+    const bool listed = handlesListed || jobListed;
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | (handles.hidden ? STARTF_USESHOWWINDOW : 0);
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = handles.input;
+    startup.StartupInfo.hStdOutput = handles.output;
+    startup.StartupInfo.hStdError = handles.error;
+    startup.lpAttributeList = listed ? list : nullptr;
+
+    const BOOL started = CreateProcessW(
+        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+        flags | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+        environment.empty() ? nullptr : const_cast<wchar_t*>(environment.c_str()),
+        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
+    const DWORD error = GetLastError();
+    DeleteProcThreadAttributeList(list);
+    if (started) return 0;
+    return error != 0 ? error : ERROR_INTERNAL_ERROR;
+}
+
+// How often a start is tried before its error is reported.
+constexpr int startAttempts = 3;
+
 }  // namespace
 
 UniqueHandle openNullDevice(DWORD access) {
@@ -129,49 +172,18 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         inherited.push_back(handle);
     }
-    const DWORD attributes = job != nullptr ? 2 : 1;
-    SIZE_T listSize = 0;
-    InitializeProcThreadAttributeList(nullptr, attributes, 0, &listSize);
-    std::vector<unsigned char> listBytes(listSize);
-    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
-    if (!InitializeProcThreadAttributeList(list, attributes, 0, &listSize)) {
-        throw startError(program, GetLastError());
-    }
-    const bool handlesListed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                                                         inherited.size() * sizeof(HANDLE), nullptr, nullptr) != FALSE;
-    // Born in its job: a child that is assigned only after it was created
-    // (even suspended) is left outside any job, suspended for ever, when we
-    // die between the two calls.
-    const bool jobListed = job != nullptr && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job,
-                                                                       sizeof job, nullptr, nullptr) != FALSE;
-    const bool listed = handlesListed || jobListed;
-
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | (handles.hidden ? STARTF_USESHOWWINDOW : 0);
-    startup.StartupInfo.wShowWindow = SW_HIDE;
-    startup.StartupInfo.hStdInput = handles.input;
-    startup.StartupInfo.hStdOutput = handles.output;
-    startup.StartupInfo.hStdError = handles.error;
-    startup.lpAttributeList = listed ? list : nullptr;
-
     PROCESS_INFORMATION info{};
-    std::wstring originalCommandLine = commandLine;  // CreateProcessW may write into its copy
-    const BOOL started = CreateProcessW(
-        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-        flags | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-        environment.empty() ? nullptr : const_cast<wchar_t*>(environment.c_str()),
-        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info);
-    const DWORD error = GetLastError();
-    DeleteProcThreadAttributeList(list);
-    if (!started && jobListed) {
-        // Wine now and then refuses a start with a job list (error 1359); the
-        // caller's assignment after the suspended start puts the child in its job.
-        return createProcessWithHandles(program, std::move(originalCommandLine), flags, environment, folder, handles,
-                                        nullptr);
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= startAttempts; ++attempt) {
+        error = tryCreateProcess(program, commandLine, flags, environment, folder, inherited, handles, job, info);
+        if (error == 0) return info;
+        // Wine now and then refuses a start (error 1359), more often one with
+        // a job list; the next try goes without the list, and the caller's
+        // assignment after the suspended start puts the child in its job.
+        if (job == nullptr && error != ERROR_INTERNAL_ERROR) break;
+        job = nullptr;
     }
-    if (!started) throw startError(program, error);
-    return info;
+    throw startError(program, error);
 }
 
 void ChildProcess::start(const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,

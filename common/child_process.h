@@ -52,6 +52,7 @@ public:
 
     HANDLE process() const { return process_.get(); }
     HANDLE output() const { return output_.get(); }
+    HANDLE job() const { return job_.get(); }
 
 private:
     UniqueHandle process_;

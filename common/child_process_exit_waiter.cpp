@@ -1,41 +1,31 @@
 #include "common/child_process_exit_waiter.h"
 
 namespace quellmark {
-namespace {
-
-void CALLBACK signalExit(void* anyExited, BOOLEAN /*timedOut*/) { SetEvent(static_cast<HANDLE>(anyExited)); }
-
-}  // namespace
-
-ProcessExitWaiter::Watch::Watch(HANDLE process, HANDLE anyExited) {
-    if (!RegisterWaitForSingleObject(&wait_, process, signalExit, anyExited, INFINITE,
-                                     WT_EXECUTEONLYONCE | WT_EXECUTEINWAITTHREAD)) {
-        wait_ = nullptr;
-    }
-}
-
-ProcessExitWaiter::Watch::~Watch() {
-    // INVALID_HANDLE_VALUE: return only once a running callback has finished,
-    // so the event and the process handle are never touched afterwards.
-    if (wait_ != nullptr) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
-}
 
 ProcessExitWaiter::ProcessExitWaiter(size_t mostProcesses) {
-    if (mostProcesses > MAXIMUM_WAIT_OBJECTS) anyExited_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (mostProcesses > MAXIMUM_WAIT_OBJECTS) port_.reset(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
 }
 
-std::unique_ptr<ProcessExitWaiter::Watch> ProcessExitWaiter::watch(HANDLE process) const {
-    if (!anyExited_) return nullptr;
-    return std::make_unique<Watch>(process, anyExited_.get());
+void ProcessExitWaiter::watchJob(HANDLE job) const {
+    if (!port_ || job == nullptr) return;
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT tie{};
+    tie.CompletionPort = port_.get();
+    SetInformationJobObject(job, JobObjectAssociateCompletionPortInformation, &tie, sizeof tie);
 }
 
 bool ProcessExitWaiter::waitForAny(const std::vector<HANDLE>& processes, DWORD timeoutMs) {
-    if (anyExited_) {
-        const bool signalled = WaitForSingleObject(anyExited_.get(), timeoutMs) == WAIT_OBJECT_0;
-        // Reset before the caller looks at the processes: an exit after this
-        // point either shows in that look or sets the event for the next wait.
-        ResetEvent(anyExited_.get());
-        return signalled;
+    if (port_) {
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        for (;;) {
+            const ULONGLONG now = GetTickCount64();
+            DWORD message = 0;
+            ULONG_PTR key = 0;
+            OVERLAPPED* detail = nullptr;
+            const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+            if (!GetQueuedCompletionStatus(port_.get(), &message, &key, &detail, left)) return false;
+            // Other messages (a process joined, a job emptied) say nothing new.
+            if (message == JOB_OBJECT_MSG_EXIT_PROCESS || message == JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS) return true;
+        }
     }
     if (processes.empty() || processes.size() > MAXIMUM_WAIT_OBJECTS) {
         Sleep(timeoutMs);

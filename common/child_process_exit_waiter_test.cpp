@@ -18,7 +18,7 @@ public:
         for (const int sleepMs : sleepsMs) {
             ChildProcess& child = children_.emplace_back();
             child.start({helper, L"sleep", std::to_wstring(sleepMs)}, L"", L"", false, 0);
-            watches_.push_back(waiter_.watch(child.process()));
+            waiter_.watchJob(child.job());
         }
     }
 
@@ -29,17 +29,14 @@ public:
     }
     HANDLE process(size_t index) const { return std::next(children_.begin(), static_cast<long>(index))->process(); }
     bool hasEnded(size_t index) const { return WaitForSingleObject(process(index), 0) == WAIT_OBJECT_0; }
-    bool usesWatches() const { return watches_.front() != nullptr; }
 
 private:
     ProcessExitWaiter waiter_;
     std::list<ChildProcess> children_;
-    std::vector<std::unique_ptr<ProcessExitWaiter::Watch>> watches_;  // released before the children
 };
 
 TEST(ProcessExitWaiterTest, UpToTheWaitLimitTheProcessesAreWaitedOnDirectly) {
     SleepingChildren children({120000, 300});
-    EXPECT_FALSE(children.usesWatches());
     ASSERT_TRUE(children.waitForAny(60000));
     EXPECT_TRUE(children.hasEnded(1));
     EXPECT_FALSE(children.hasEnded(0));
@@ -51,12 +48,14 @@ TEST(ProcessExitWaiterTest, PastTheWaitLimitEveryProcessStillWakesTheWait) {
     std::vector<int> sleeps(70, 120000);
     sleeps.back() = 300;
     SleepingChildren children(sleeps);
-    EXPECT_TRUE(children.usesWatches());
 
     ASSERT_TRUE(children.waitForAny(60000));
     EXPECT_TRUE(children.hasEnded(69));
     EXPECT_FALSE(children.hasEnded(0));
-    EXPECT_FALSE(children.waitForAny(0));  // the event was reset after the first wake
+    // Whatever else that end posted (a console host of its own, when this
+    // test has no console to share, ends with it) wakes a wait or two more.
+    while (children.waitForAny(500)) {
+    }
 
     TerminateProcess(children.process(0), 7);
     ASSERT_TRUE(children.waitForAny(60000));

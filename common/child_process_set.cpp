@@ -11,8 +11,6 @@ struct ProcessSet::Child {
     HANDLE process = nullptr;
     HANDLE output = nullptr;
     std::string collected;
-    // Declared after owned: unregistered before the process handle closes.
-    std::unique_ptr<ProcessExitWaiter::Watch> watch;
 };
 
 ProcessSet::ProcessSet(size_t mostChildren) : waiter_(mostChildren) {}
@@ -27,7 +25,7 @@ void ProcessSet::start(uint64_t tag, const ArgumentList& arguments, const std::w
     child->owned->start(arguments, folder, environment, true, extraFlags);
     child->process = child->owned->process();
     child->output = child->owned->output();
-    child->watch = waiter_.watch(child->process);
+    waiter_.watchJob(child->owned->job());
     children_.push_back(std::move(child));
 }
 
@@ -36,7 +34,6 @@ void ProcessSet::follow(uint64_t tag, HANDLE process, HANDLE output) {
     child->tag = tag;
     child->process = process;
     child->output = output;
-    if (process != nullptr) child->watch = waiter_.watch(process);
     children_.push_back(std::move(child));
 }
 
@@ -81,8 +78,8 @@ std::vector<FinishedChild> ProcessSet::wait(DWORD timeoutMs) {
         }
         lastDrainMs_ = now;
     }
-    // Children ended since the wait returned are found too: a thread-pool
-    // watch that was lost costs one pass interval, never a missed end.
+    // Children ended since the wait returned are found too: an end the
+    // waiter did not hear of costs one pass interval, never a missed end.
     const std::vector<size_t> ended = signalledHandles(processes_);
     std::vector<FinishedChild> finished;
     for (const size_t index : ended) finished.push_back(finish(children_.begin() + static_cast<ptrdiff_t>(index)));

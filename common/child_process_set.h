@@ -43,7 +43,8 @@ public:
     void start(uint64_t tag, const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,
                DWORD extraFlags);
     // Watches a child that someone else owns (and ends): the handles must
-    // stay open while it is in the set.
+    // stay open while it is in the set. Past 64 children, its end is found
+    // by the next pass, not at once (the waiter knows no job of it).
     void follow(uint64_t tag, HANDLE process, HANDLE output);
 
     size_t size() const { return children_.size(); }
