@@ -66,19 +66,47 @@ struct SchedulingFigures {
     std::vector<double> reference;
 };
 
+// Wine now and then refuses a process start for no reason it gives; ninja
+// then stops ("CreateProcess: Internal error"), and so does a scheduler once
+// its own tries are used up. Such a run is made again, up to this often.
+constexpr int runAttempts = 3;
+
+bool startRefused(const std::string& output) {
+    return output.find("CreateProcess") != std::string::npos || output.find("(error 1359)") != std::string::npos;
+}
+
+struct ReplayRun {
+    double seconds = -1;  // -1 when it failed
+    std::string output;
+};
+
 // The bare scheduler runs in a process of its own, started as the builder
 // and ninja are: with the console it then has (this program may have none),
 // its compilers share that console, as theirs do, instead of each bringing a
-// console host process of its own. -1 when it failed.
-double replayInItsOwnProcess(const fs::path& root, int jobs) {
-    const FinishedChild replay = runChild({executablePath().wstring(), L"--replay", root.wstring(), std::to_wstring(jobs)},
-                                          L"", L"", 0, 10);
-    double seconds = -1;
-    if (replay.exitCode != 0 || std::sscanf(replay.output.c_str(), "%lf", &seconds) != 1) {
-        std::printf("\n  reference scheduler: %s", replay.output.c_str());
-        return -1;
+// console host process of its own.
+ReplayRun replayInItsOwnProcess(const fs::path& root, int jobs) {
+    FinishedChild replay = runChild({executablePath().wstring(), L"--replay", root.wstring(), std::to_wstring(jobs)},
+                                    L"", L"", 0, 10);
+    ReplayRun run;
+    if (replay.exitCode != 0 || std::sscanf(replay.output.c_str(), "%lf", &run.seconds) != 1) run.seconds = -1;
+    run.output = std::move(replay.output);
+    return run;
+}
+
+// Makes the compile runs' objects anew with build (which returns its failure,
+// empty when none, and its output) until they are right or the failure was
+// not a refused start. Returns what is wrong, empty when nothing is.
+template <class Build>
+std::string buildUntilNoStartIsRefused(const char* name, const CompileRuns& compile, Build build) {
+    std::string problem;
+    for (int attempt = 1; attempt <= runAttempts; ++attempt) {
+        removeObjects(compile);
+        const auto [failure, output] = build();
+        problem = failure.empty() ? checkObjects(compile) : failure;
+        if (problem.empty() || !startRefused(output)) break;
+        std::printf("  (%s: Wine refused a start; run again)", name);
     }
-    return seconds;
+    return problem;
 }
 
 // builder_bench.exe --replay <root> <jobs>: the compile runs of the last
@@ -110,11 +138,12 @@ bool scheduleOnce(const Options& options, const fs::path& root, int jobs, Schedu
     std::printf("  jobs %2d: builder %6.2f s", jobs, last - first);
 
     const CompileRuns compile = compileRunsOf(root);
-    bool ok = true;
     if (!options.ninja.empty()) {
-        removeObjects(compile);
-        const NinjaRun ninja = runNinja(options.ninja, compile, options.scratch / "ninja", jobs);
-        const std::string problem = ninja.exitCode != 0 ? "ninja exit " + std::to_string(ninja.exitCode) : checkObjects(compile);
+        NinjaRun ninja;
+        const std::string problem = buildUntilNoStartIsRefused("ninja", compile, [&] {
+            ninja = runNinja(options.ninja, compile, options.scratch / "ninja", jobs);
+            return std::pair(ninja.exitCode != 0 ? "exit " + std::to_string(ninja.exitCode) : "", ninja.output);
+        });
         if (!problem.empty()) {
             std::printf("\n  ninja build wrong: %s\n%s\n", problem.c_str(), ninja.output.c_str());
             return false;
@@ -122,16 +151,20 @@ bool scheduleOnce(const Options& options, const fs::path& root, int jobs, Schedu
         figures.ninja.push_back(ninja.span);
         std::printf("  ninja %6.2f s (process %.2f s)", ninja.span, ninja.seconds);
     }
-    removeObjects(compile);
-    const double reference = replayInItsOwnProcess(root, jobs);
-    if (const std::string problem = checkObjects(compile); !problem.empty() || reference < 0) {
-        std::printf("\n  reference build wrong: %s\n", reference < 0 ? "it failed" : problem.c_str());
+    ReplayRun replay;
+    const std::string problem = buildUntilNoStartIsRefused("reference", compile, [&] {
+        replay = replayInItsOwnProcess(root, jobs);
+        return std::pair(replay.seconds < 0 ? "it failed: " + replay.output : "", replay.output);
+    });
+    if (!problem.empty()) {
+        std::printf("\n  reference build wrong: %s\n", problem.c_str());
         return false;
     }
+    const double reference = replay.seconds;
     figures.reference.push_back(reference);
     std::printf("  reference %6.2f s  (%zu runs)\n", reference, compile.runs.size());
     std::fflush(stdout);
-    return ok;
+    return true;
 }
 
 bool scheduling(const Options& options) {
