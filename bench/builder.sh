@@ -3,7 +3,8 @@
 # --jobs 2, 8, 16 and 70, the whole build against sha256File on a 700 MB disc
 # image, and the builder's peak memory. Prints the figures of one run.
 # Usage: bench/builder.sh [scheduling|overhead] [--units n] [--repetitions n] [--jobs n,n,...]
-# (both modes and 200 units, 3 repetitions by default). ninja.exe (a Windows
+# (both modes and 200 units, 3 repetitions of the compile step and 7 of the
+# whole build by default; --repetitions sets both). ninja.exe (a Windows
 # build, used only here) is taken from NINJA_EXE, by default
 # ../shared/tools/ninja.exe beside the repository; without it the compile
 # step is compared with the bare scheduler only.

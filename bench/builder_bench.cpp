@@ -52,6 +52,9 @@ struct Options {
     std::wstring ninja;  // empty: no comparison with ninja
     int units = 200;
     int repetitions = 3;
+    // A whole build takes seconds, and its figure is a small difference of
+    // two large times that each move by a few percent: more repetitions.
+    int wholeBuildRepetitions = 7;  // --repetitions sets both
     std::vector<int> jobs{2, 8, 16, 70};
 };
 
@@ -328,7 +331,7 @@ bool overhead(const Options& options) {
                 "  starts counted as the builder's\n");
     std::vector<double> ratios, ratiosIncludingStarts;
     SIZE_T peak = 0;
-    for (int repetition = 0; repetition < options.repetitions; ++repetition) {
+    for (int repetition = 0; repetition < options.wholeBuildRepetitions; ++repetition) {
         const WholeBuild build = wholeBuild(options, info);
         if (build.run.exitCode != 0) {
             std::printf("whole build failed (exit %lu) %s\n", build.run.exitCode, build.run.error().c_str());
@@ -392,8 +395,10 @@ int wmain(int argc, wchar_t** argv) {
         const bool hasValue = i + 1 < argc;
         if (argument == L"--ninja" && hasValue) options.ninja = argv[++i];
         else if (argument == L"--units" && hasValue) options.units = std::stoi(argv[++i]);
-        else if (argument == L"--repetitions" && hasValue) options.repetitions = std::stoi(argv[++i]);
-        else if (argument == L"--jobs" && hasValue) options.jobs = numberList(argv[++i]);
+        else if (argument == L"--repetitions" && hasValue) {
+            options.repetitions = std::stoi(argv[++i]);
+            options.wholeBuildRepetitions = options.repetitions;
+        } else if (argument == L"--jobs" && hasValue) options.jobs = numberList(argv[++i]);
         else options.mode = argument;
     }
     fs::create_directories(options.scratch);
