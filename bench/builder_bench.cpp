@@ -89,7 +89,7 @@ struct ReplayRun {
 // console host process of its own.
 ReplayRun replayInItsOwnProcess(const fs::path& root, int jobs) {
     FinishedChild replay = runChild({executablePath().wstring(), L"--replay", root.wstring(), std::to_wstring(jobs)},
-                                    L"", L"", 0, 10);
+                                    L"", L"", 0, pollMs);
     ReplayRun run;
     if (replay.exitCode != 0 || std::sscanf(replay.output.c_str(), "%lf", &run.seconds) != 1) run.seconds = -1;
     run.output = std::move(replay.output);

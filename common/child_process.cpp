@@ -177,8 +177,8 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
     for (int attempt = 1; attempt <= startAttempts; ++attempt) {
         error = tryCreateProcess(program, commandLine, flags, environment, folder, inherited, handles, job, info);
         if (error == 0) return info;
-        // Wine now and then refuses a start (error 1359), more often one with
-        // a job list; the next try goes without the list, and the caller's
+        // Wine now and then refuses a start (error 1359), with or without a
+        // job list; the next try goes without the list, and the caller's
         // assignment after the suspended start puts the child in its job.
         if (job == nullptr && error != ERROR_INTERNAL_ERROR) break;
         job = nullptr;

@@ -1,9 +1,11 @@
 // A function of a system DLL, loaded only while the object lives. The
 // builder starts hundreds of processes, and under Wine every start copies
-// the starting process's address space (twice): each DLL it keeps loaded
-// (the shell's, COM's and the window manager's pull in a dozen more) makes
-// every start cost more. So functions that are needed once, or once per
-// step, are taken from their DLL when needed and the DLL is let go again.
+// the starting process's address space (twice); the shell's, COM's and the
+// window manager's DLLs pull in a dozen more. So functions that are needed
+// once, or once per step, are taken from their DLL when needed and the DLL is
+// let go again: the builder stays smaller (17.0 MiB resident during a compile
+// step instead of 18.6). A start was not measurably faster for it: a bare
+// scheduler with and without user32 and BCrypt loaded took the same time.
 #pragma once
 
 #include <windows.h>
