@@ -1,0 +1,591 @@
+; Setup of Quellmark Vantorel: a per-user installer that places the programs
+; and the release kit, imports the player's own disc dump with
+; QuellmarkDiscImport.exe, makes the shortcuts and the installed-apps entry,
+; and writes an uninstaller that keeps the player's saves and settings.
+;
+; The same script makes "Select disc image" (QuellmarkSelectDisc.exe) when
+; SELECT_DISC_ONLY is defined: the disc page alone, no payload, run from the
+; installation it sits in.
+;
+; makensis -DVERSION=<version> -DFILE_VERSION=<a.b.c.d> -DSOURCE=<repository>
+;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DSPACE_KB=<disc + build>]
+;          [-DSELECT_DISC_ONLY] QuellmarkVantorel.nsi
+;
+; Silent use: setup.exe /S [/DISC=<dump>] /D=<folder> (/D last, unquoted).
+; Exit codes, silent or not (see ExitCode below): 0 installed; 1 the dump is
+; not the supported disc; 2 a form of dump that cannot be imported; 3 the
+; folder cannot be used; 4 not enough free space; 5 any other failure;
+; 6 the launcher or the game is running. The uninstaller: 0, 5 or 6.
+
+Unicode true
+Target amd64-unicode
+ManifestDPIAware true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "nsDialogs.nsh"
+!include "WinMessages.nsh"
+
+!ifndef VERSION | FILE_VERSION | SOURCE | OUTFILE
+  !error "VERSION, FILE_VERSION, SOURCE and OUTFILE must be defined"
+!endif
+
+; Facts that live in the programs' own code are read from there.
+!searchparse /file "${SOURCE}/launcher/interactive.cpp" `instanceMutexName[] = L"` LAUNCHER_MUTEX_ESCAPED `";`
+!searchreplace LAUNCHER_MUTEX "${LAUNCHER_MUTEX_ESCAPED}" "\\" "\"
+!searchparse /file "${SOURCE}/common/installation_layout.h" `gameExecutableName[] = L"` GAME_EXE `";`
+!searchparse /file "${SOURCE}/common/shared_files.h" `return gameFolder / L"` BUILD_STAMP `";`
+
+!define PRODUCT "Quellmark Vantorel"
+!define PUBLISHER "Quellmark Vantorel"
+!define APP_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QuellmarkVantorel"
+!define IMPORT_EXE "QuellmarkDiscImport.exe"
+!define LAUNCHER_EXE "QuellmarkLauncher.exe"
+!define SELECT_DISC_EXE "QuellmarkSelectDisc.exe"
+!define SETUP_COPY "QuellmarkSetup.exe"
+!define UNINSTALLER "Uninstall.exe"
+!define IMPORT_LOG "disc-import.log"
+!define START_MENU "$SMPROGRAMS\${PRODUCT}"
+
+; Exit codes.
+!define EXIT_INSTALLED 0
+!define EXIT_WRONG_DISC 1
+!define EXIT_UNUSABLE_DUMP 2
+!define EXIT_FOLDER 3
+!define EXIT_SPACE 4
+!define EXIT_FAILED 5
+!define EXIT_RUNNING 6
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+BrandingText "${PRODUCT} ${VERSION}"
+ShowInstDetails show
+ShowUninstDetails show
+VIProductVersion "${FILE_VERSION}"
+VIFileVersion "${FILE_VERSION}"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
+!ifdef SELECT_DISC_ONLY
+  Caption "${PRODUCT}: select disc image"
+  VIAddVersionKey "FileDescription" "${PRODUCT}: select disc image"
+!else
+  Caption "${PRODUCT} ${VERSION} Setup"
+  VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
+  ; The launcher keeps its settings inside the installation, so it must be a
+  ; folder the player can write without administrator rights.
+  InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+  InstallDirRegKey HKCU "${APP_KEY}" "InstallLocation"
+!endif
+
+!define MUI_ICON "${SOURCE}/launcher/res/launcher.ico"
+!define MUI_UNICON "${SOURCE}/launcher/res/launcher.ico"
+!define MUI_ABORTWARNING
+
+Var DiscPath        ; the dump to import; empty: keep the installed disc
+Var KeepDisc        ; 1 when the installed disc is kept (and checked again)
+Var HasInstalledDisc
+Var DiscField
+Var KeepRadio
+Var ChooseRadio
+Var BrowseButton
+Var ImportMessage   ; the import's final ERROR text, or what went wrong
+Var ExitCode
+
+; ---------------------------------------------------------------- pages
+
+!ifndef SELECT_DISC_ONLY
+  !insertmacro MUI_PAGE_WELCOME
+  ; The folder page's own check would only grey out the button; ours says why.
+  !define MUI_DIRECTORYPAGE_VERIFYONLEAVE
+  !define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
+  !insertmacro MUI_PAGE_DIRECTORY
+  !insertmacro MUI_PAGE_COMPONENTS
+!endif
+Page custom DiscPageCreate DiscPageLeave
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER_EXE}"
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "$ImportMessage"
+!insertmacro MUI_PAGE_FINISH
+
+!ifndef SELECT_DISC_ONLY
+  !insertmacro MUI_UNPAGE_CONFIRM
+  !insertmacro MUI_UNPAGE_INSTFILES
+  !define MUI_FINISHPAGE_TITLE "${PRODUCT} was removed"
+  !define MUI_FINISHPAGE_TEXT "Your saves and logs are kept in %LOCALAPPDATA%\QuellmarkVantorel, and your settings \
+      (launcher.ini, settings.toml, mods\state.toml, keybinds.ini) in the installation's game folder. Delete them \
+      yourself if you no longer want them; a new installation in the same folder uses them again."
+  !insertmacro MUI_UNPAGE_FINISH
+!endif
+
+!insertmacro MUI_LANGUAGE "English"
+
+; ---------------------------------------------------------------- helpers
+
+; Ends setup with an exit code; the message goes to a box unless silent.
+!macro FailWith code message
+  StrCpy $ExitCode ${code}
+  SetErrorLevel ${code}
+  IfSilent +2
+    MessageBox MB_OK|MB_ICONSTOP "${message}" /SD IDOK
+  Quit
+!macroend
+
+; True ($0 = 1) while the launcher runs; the game runs only under it.
+!macro LauncherRunningTest un
+Function ${un}LauncherRunning
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${LAUNCHER_MUTEX}") p.r1'
+  ${If} $1 P<> 0
+    System::Call 'kernel32::CloseHandle(p r1)'
+    StrCpy $0 1
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro LauncherRunningTest ""
+!ifndef SELECT_DISC_ONLY
+  !insertmacro LauncherRunningTest "un."
+!endif
+
+; The value of a "/NAME=" option of the command line, quoted or not
+; ($0 = name with "=", result in $1; empty when absent).
+Function CommandLineOption
+  ${GetParameters} $2
+  ${GetOptions} $2 $0 $1
+  ${IfNot} ${Errors}
+    ; A quoted option ("/DISC=C:\a b\x.cue") leaves its closing quote behind.
+    StrCpy $3 $1 1 -1
+    ${If} $3 == '"'
+      StrCpy $1 $1 -1
+    ${EndIf}
+  ${Else}
+    StrCpy $1 ""
+  ${EndIf}
+FunctionEnd
+
+; The text after "ERROR " in the last such line of the import's log, in
+; $ImportMessage (empty when there is none). The log is UTF-8 and may name
+; the player's files, so it is decoded by the system, not read as ANSI.
+Function ReadImportError
+  StrCpy $ImportMessage ""
+  System::Call 'kernel32::CreateFileW(w "$INSTDIR\${IMPORT_LOG}", i 0x80000000, i 7, p 0, i 3, i 0, p 0) p.r4'
+  ${If} $4 P= -1
+    Return
+  ${EndIf}
+  System::Alloc 65536
+  Pop $5
+  System::Call 'kernel32::ReadFile(p r4, p r5, i 65536, *i .r6, p 0) i.r7'
+  System::Call 'kernel32::CloseHandle(p r4)'
+  ${If} $7 <> 0
+  ${AndIf} $6 > 0
+    ; One line feed in front, so that a first line counts as a line too.
+    ; Room for the text, the line feed, the end and one whole string read past it.
+    System::Alloc 133128
+    Pop $8
+    System::Call '*$8(&i2 10)'
+    IntPtrOp $9 $8 + 2
+    System::Call 'kernel32::MultiByteToWideChar(i 65001, i 0, p r5, i r6, p r9, i 65536) i.r7'
+    IntOp $7 $7 * 2
+    IntPtrOp $7 $7 + $9
+    System::Call '*$7(&i2 0)'
+    System::Call 'shlwapi::StrRStrIW(p r8, p 0, w "$\nERROR ") p.r7'
+    ${If} $7 P<> 0
+      IntPtrOp $7 $7 + 14
+      System::Call '*$7(&w${NSIS_MAX_STRLEN} .r9)'
+      ; Up to the line's end.
+      StrCpy $ImportMessage ""
+      StrLen $6 $9
+      StrCpy $4 0
+      ${DoWhile} $4 < $6
+        StrCpy $7 $9 1 $4
+        ${If} $7 == "$\r"
+        ${OrIf} $7 == "$\n"
+          ${Break}
+        ${EndIf}
+        IntOp $4 $4 + 1
+      ${Loop}
+      StrCpy $ImportMessage $9 $4
+    ${EndIf}
+    System::Free $8
+  ${EndIf}
+  System::Free $5
+FunctionEnd
+
+Function .onInit
+  StrCpy $ExitCode ${EXIT_FAILED}
+  ; Anything that stops setup before its end, an error NSIS raises itself
+  ; included, is a failure; the end of the install section says otherwise.
+  SetErrorLevel ${EXIT_FAILED}
+  Call LauncherRunning
+  ${If} $0 == 1
+    !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run setup again."
+  ${EndIf}
+!ifdef SELECT_DISC_ONLY
+  StrCpy $INSTDIR $EXEDIR
+!endif
+  StrCpy $0 "/DISC="
+  Call CommandLineOption
+  StrCpy $DiscPath $1
+  StrCpy $KeepDisc 0
+FunctionEnd
+
+; ---------------------------------------------------------------- the folder page
+
+!ifndef SELECT_DISC_ONLY
+; Refuses a folder the build tools cannot use (the builder's own rule and
+; words, asked of the import program) and one without room for the kit, the
+; disc and the build. Returns the exit code in $0 and the reason in $1.
+Function CheckFolder
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\${IMPORT_EXE}" "${PAYLOAD}\${IMPORT_EXE}"
+  nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR"'
+  Pop $0
+  Pop $1
+  ${If} $0 != 0
+    ; The check prints "ERROR <why>" as its last line.
+    StrCpy $2 $1 6
+    ${If} $2 == "ERROR "
+      StrCpy $1 $1 "" 6
+    ${EndIf}
+    ; Trim the line end.
+    ${Do}
+      StrCpy $2 $1 1 -1
+      ${If} $2 != "$\n"
+      ${AndIf} $2 != "$\r"
+        ${Break}
+      ${EndIf}
+      StrCpy $1 $1 -1
+    ${Loop}
+    ${If} $1 == ""
+      StrCpy $1 "The folder $INSTDIR cannot be used. Choose another folder."
+    ${EndIf}
+    StrCpy $0 ${EXIT_FOLDER}
+    Return
+  ${EndIf}
+  ; Room: what the sections install plus the disc and the build.
+  SectionGetSize 0 $3
+  IntOp $3 $3 + ${SPACE_KB}
+  ${GetRoot} "$INSTDIR" $4
+  ${DriveSpace} "$4\" "/D=F /S=K" $5
+  ${If} ${Errors}
+    ; A folder below a mount point or a share: ask about the folder itself.
+    System::Call 'kernel32::GetDiskFreeSpaceExW(w "$INSTDIR", *l .r5, p 0, p 0) i.r6'
+    System::Int64Op $5 / 1024
+    Pop $5
+  ${EndIf}
+  System::Int64Op $5 < $3
+  Pop $6
+  ${If} $6 = 1
+    IntOp $3 $3 / 1024
+    IntOp $3 $3 + 1
+    StrCpy $1 "There is not enough free space in $INSTDIR: ${PRODUCT} needs $3 MB for its programs, the kit, your disc image and the build. Free some space or choose another folder."
+    StrCpy $0 ${EXIT_SPACE}
+    Return
+  ${EndIf}
+  StrCpy $0 0
+FunctionEnd
+
+Function FolderPageLeave
+  Call CheckFolder
+  ${If} $0 != 0
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$1"
+    Abort
+  ${EndIf}
+FunctionEnd
+!endif
+
+; ---------------------------------------------------------------- the disc page
+
+Function DiscPageCreate
+  StrCpy $HasInstalledDisc 0
+  ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
+  ${AndIf} ${FileExists} "$INSTDIR\disc\Quellmark.cue"
+    StrCpy $HasInstalledDisc 1
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "Choose your disc image" "${PRODUCT} is built from your own copy of the Quellmark USA disc (KQTR-04170)."
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 36u "Select the raw dump of your disc: its .cue sheet (with the .bin track files beside it), or a single .bin image. Setup checks it and copies it into the installation; your own files are not changed."
+  Pop $0
+  StrCpy $1 40u
+  ${If} $HasInstalledDisc == 1
+    ${NSD_CreateRadioButton} 0 40u 100% 12u "Keep the disc image already installed (it is checked again)"
+    Pop $KeepRadio
+    ${NSD_CreateRadioButton} 0 54u 100% 12u "Choose another disc image"
+    Pop $ChooseRadio
+    ${NSD_OnClick} $KeepRadio DiscChoiceChanged
+    ${NSD_OnClick} $ChooseRadio DiscChoiceChanged
+    StrCpy $1 70u
+  ${EndIf}
+  ${NSD_CreateText} 0 $1 78% 13u "$DiscPath"
+  Pop $DiscField
+  ${NSD_CreateBrowseButton} 80% $1 20% 13u "Browse..."
+  Pop $BrowseButton
+  ${NSD_OnClick} $BrowseButton BrowseForDisc
+  ${If} $HasInstalledDisc == 1
+    ${If} $DiscPath == ""
+      ${NSD_Check} $KeepRadio
+    ${Else}
+      ${NSD_Check} $ChooseRadio
+    ${EndIf}
+    Call DiscChoiceChanged
+  ${EndIf}
+  nsDialogs::Show
+FunctionEnd
+
+Function DiscChoiceChanged
+  Pop $0  ; the control that was clicked, when called as a click handler
+  ${NSD_GetState} $KeepRadio $0
+  ${If} $0 == ${BST_CHECKED}
+    EnableWindow $DiscField 0
+    EnableWindow $BrowseButton 0
+  ${Else}
+    EnableWindow $DiscField 1
+    EnableWindow $BrowseButton 1
+  ${EndIf}
+FunctionEnd
+
+Function BrowseForDisc
+  Pop $0
+  ${NSD_GetText} $DiscField $0
+  nsDialogs::SelectFileDialog open "$0" "Disc images (*.cue;*.bin)|*.cue;*.bin|All files (*.*)|*.*"
+  Pop $0
+  ${If} $0 != ""
+    ${NSD_SetText} $DiscField $0
+  ${EndIf}
+FunctionEnd
+
+Function DiscPageLeave
+  StrCpy $KeepDisc 0
+  ${If} $HasInstalledDisc == 1
+    ${NSD_GetState} $KeepRadio $0
+    ${If} $0 == ${BST_CHECKED}
+      StrCpy $KeepDisc 1
+      StrCpy $DiscPath ""
+      Return
+    ${EndIf}
+  ${EndIf}
+  ${NSD_GetText} $DiscField $DiscPath
+  ${IfNot} ${FileExists} "$DiscPath"
+  ${OrIf} ${FileExists} "$DiscPath\*.*"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "Choose the .cue or .bin file of your disc dump."
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; ---------------------------------------------------------------- the disc work
+
+; Imports $DiscPath, or checks the installed disc again when $KeepDisc is 1.
+; Sets $ExitCode (0 or one of the disc codes) and $ImportMessage.
+Function ImportDisc
+  ${If} $KeepDisc == 1
+    DetailPrint "Checking the installed disc image..."
+    nsExec::ExecToLog '"$INSTDIR\${LAUNCHER_EXE}" --verify-only "$INSTDIR\disc\Quellmark.bin"'
+    Pop $0
+    ${If} $0 == 0
+      StrCpy $ExitCode ${EXIT_INSTALLED}
+      StrCpy $ImportMessage "Your disc image is ready."
+    ${Else}
+      StrCpy $ExitCode ${EXIT_WRONG_DISC}
+      StrCpy $ImportMessage "The disc image already installed is not the supported Quellmark USA release. Run Select disc image from the Start menu and choose your dump."
+    ${EndIf}
+    Return
+  ${EndIf}
+  DetailPrint "Importing $DiscPath"
+  nsExec::ExecToLog '"$INSTDIR\${IMPORT_EXE}" "$DiscPath" "$INSTDIR"'
+  Pop $0
+  ${If} $0 == 0
+    StrCpy $ExitCode ${EXIT_INSTALLED}
+    StrCpy $ImportMessage "Your disc image is ready."
+    Return
+  ${EndIf}
+  Call ReadImportError
+  ${If} $0 == 1
+    StrCpy $ExitCode ${EXIT_WRONG_DISC}
+  ${ElseIf} $0 == 2
+    StrCpy $ExitCode ${EXIT_UNUSABLE_DUMP}
+  ${Else}
+    StrCpy $ExitCode ${EXIT_FAILED}
+  ${EndIf}
+  ${If} $ImportMessage == ""
+    StrCpy $ImportMessage "The disc image could not be imported (exit $0)."
+  ${EndIf}
+FunctionEnd
+
+; Imports until it works or the player gives up; silent: once.
+Function ImportDiscUntilDone
+  ${Do}
+    Call ImportDisc
+    ${If} $ExitCode == ${EXIT_INSTALLED}
+    ${OrIf} ${Silent}
+      ${Break}
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\nRetry to choose another disc image, Cancel to finish without one (Select disc image in the Start menu adds it later)." IDRETRY choose
+    ${Break}
+  choose:
+    nsDialogs::SelectFileDialog open "$DiscPath" "Disc images (*.cue;*.bin)|*.cue;*.bin|All files (*.*)|*.*"
+    Pop $0
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    StrCpy $DiscPath $0
+    StrCpy $KeepDisc 0
+  ${Loop}
+  DetailPrint "$ImportMessage"
+  ${If} $ExitCode != ${EXIT_INSTALLED}
+    StrCpy $ImportMessage "${PRODUCT} is installed, but without a usable disc image: $ImportMessage"
+  ${EndIf}
+FunctionEnd
+
+; ---------------------------------------------------------------- sections
+
+!ifdef SELECT_DISC_ONLY
+
+Section "Disc image" SecDisc
+  SectionIn RO
+  ; Without a dump, the installed disc is checked again.
+  ${If} $DiscPath == ""
+    StrCpy $KeepDisc 1
+  ${EndIf}
+  Call ImportDiscUntilDone
+  SetErrorLevel $ExitCode
+SectionEnd
+
+!else
+
+Section "${PRODUCT}" SecProgram
+  SectionIn RO
+  ; The folder page checked this already; silent installs meet it here.
+  ${If} ${Silent}
+    Call CheckFolder
+    ${If} $0 != 0
+      DetailPrint "$1"
+      SetErrorLevel $0
+      Quit
+    ${EndIf}
+  ${EndIf}
+  ${If} $DiscPath == ""
+    ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
+      StrCpy $KeepDisc 1
+    ${ElseIf} ${Silent}
+      DetailPrint "No disc image: give the dump with /DISC=<file>."
+      SetErrorLevel ${EXIT_FAILED}
+      Quit
+    ${EndIf}
+  ${EndIf}
+
+  ; Written again on every run, so a repair brings back what is missing.
+  SetOutPath "$INSTDIR"
+  SetOverwrite on
+  File "${PAYLOAD}\QuellmarkLauncher.exe"
+  File "${PAYLOAD}\QuellmarkBuilder.exe"
+  File "${PAYLOAD}\${IMPORT_EXE}"
+  File "${PAYLOAD}\${SELECT_DISC_EXE}"
+  File "${PAYLOAD}\game.toml"
+  File "${PAYLOAD}\WHAT GOES WHERE.txt"
+  File /r "${PAYLOAD}\kit"
+  SetOutPath "$INSTDIR\game"
+  File /nonfatal /r "${PAYLOAD}\game\*.*"
+  CreateDirectory "$INSTDIR\disc"
+  ; The player's key layout starts as the kit's default; a repair keeps theirs.
+  ${IfNot} ${FileExists} "$INSTDIR\game\keybinds.ini"
+    CopyFiles /SILENT "$INSTDIR\kit\defaults\keybinds.ini" "$INSTDIR\game\keybinds.ini"
+  ${EndIf}
+  SetOutPath "$INSTDIR"
+
+  ; Modify and repair in the apps list run this setup again, so it keeps a copy.
+  ${GetFileName} "$EXEPATH" $0
+  ${If} "$EXEPATH" != "$INSTDIR\${SETUP_COPY}"
+    CopyFiles /SILENT "$EXEPATH" "$INSTDIR\${SETUP_COPY}.tmp"
+    Delete "$INSTDIR\${SETUP_COPY}"
+    Rename "$INSTDIR\${SETUP_COPY}.tmp" "$INSTDIR\${SETUP_COPY}"
+  ${EndIf}
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+  CreateDirectory "${START_MENU}"
+  CreateShortCut "${START_MENU}\${PRODUCT}.lnk" "$INSTDIR\${LAUNCHER_EXE}" "" "$INSTDIR\${LAUNCHER_EXE}" 0
+  CreateShortCut "${START_MENU}\Select disc image.lnk" "$INSTDIR\${SELECT_DISC_EXE}" "" "$INSTDIR\${LAUNCHER_EXE}" 0
+
+  WriteRegStr HKCU "${APP_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${APP_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${APP_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${APP_KEY}" "DisplayIcon" "$INSTDIR\${LAUNCHER_EXE},0"
+  WriteRegStr HKCU "${APP_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${APP_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKCU "${APP_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegStr HKCU "${APP_KEY}" "ModifyPath" '"$INSTDIR\${SETUP_COPY}"'
+  WriteRegStr HKCU "${APP_KEY}" "RepairPath" '"$INSTDIR\${SETUP_COPY}"'
+  WriteRegDWORD HKCU "${APP_KEY}" "NoModify" 0
+  WriteRegDWORD HKCU "${APP_KEY}" "NoRepair" 0
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKCU "${APP_KEY}" "EstimatedSize" $0
+
+  Call ImportDiscUntilDone
+  SetErrorLevel $ExitCode
+SectionEnd
+
+Section "Desktop shortcut" SecDesktop
+  CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\${LAUNCHER_EXE}" "" "$INSTDIR\${LAUNCHER_EXE}" 0
+SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "The launcher, the builder, the disc import and the release kit."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} "A shortcut to ${PRODUCT} on your desktop."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; ---------------------------------------------------------------- uninstaller
+
+Function un.onInit
+  SetErrorLevel ${EXIT_FAILED}
+  Call un.LauncherRunning
+  ${If} $0 == 1
+    !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then uninstall again."
+  ${EndIf}
+FunctionEnd
+
+Section "Uninstall"
+  ; What setup installed.
+  Delete "$INSTDIR\QuellmarkLauncher.exe"
+  Delete "$INSTDIR\QuellmarkBuilder.exe"
+  Delete "$INSTDIR\${IMPORT_EXE}"
+  Delete "$INSTDIR\${SELECT_DISC_EXE}"
+  Delete "$INSTDIR\${SETUP_COPY}"
+  Delete "$INSTDIR\${SETUP_COPY}.tmp"
+  Delete "$INSTDIR\game.toml"
+  Delete "$INSTDIR\WHAT GOES WHERE.txt"
+  Delete "$INSTDIR\${IMPORT_LOG}"
+  RMDir /r "$INSTDIR\kit"
+  RMDir /r "$INSTDIR\game\bios"
+  ; The player's copy of their disc, which setup placed.
+  Delete "$INSTDIR\disc\Quellmark.bin"
+  Delete "$INSTDIR\disc\Quellmark.cue"
+  RMDir "$INSTDIR\disc"
+  ; What the builds made.
+  Delete "$INSTDIR\game\${GAME_EXE}"
+  Delete "$INSTDIR\game\${BUILD_STAMP}"
+  RMDir /r "$INSTDIR\game\cache"
+  RMDir /r "$INSTDIR\work"
+  ; The settings files stay (the finish page says where); empty folders go.
+  RMDir "$INSTDIR\game\mods"
+  RMDir "$INSTDIR\game"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir "$INSTDIR"
+
+  Delete "${START_MENU}\${PRODUCT}.lnk"
+  Delete "${START_MENU}\Select disc image.lnk"
+  RMDir "${START_MENU}"
+  Delete "$DESKTOP\${PRODUCT}.lnk"
+  DeleteRegKey HKCU "${APP_KEY}"
+  SetErrorLevel 0
+SectionEnd
+
+!endif
