@@ -100,7 +100,8 @@ Var ExitCode
 ; ---------------------------------------------------------------- pages
 
 !ifndef SELECT_DISC_ONLY
-  !insertmacro MUI_PAGE_WELCOME
+  ; No welcome page: the 64-bit one never shows under Wine, and the folder
+  ; page says what setup does.
   ; The folder page's own check would only grey out the button; ours says why.
   !define MUI_DIRECTORYPAGE_VERIFYONLEAVE
   !define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
@@ -270,9 +271,8 @@ Function CheckFolder
     StrCpy $0 ${EXIT_FOLDER}
     Return
   ${EndIf}
-  ; Room: what the sections install plus the disc and the build.
-  SectionGetSize 0 $3
-  IntOp $3 $3 + ${SPACE_KB}
+  ; Room: what the sections install, the disc and the build (AddSize).
+  SectionGetSize 0 $3  ; the program section, the first
   ${GetRoot} "$INSTDIR" $4
   ${DriveSpace} "$4\" "/D=F /S=K" $5
   ${If} ${Errors}
@@ -463,6 +463,8 @@ SectionEnd
 
 Section "${PRODUCT}" SecProgram
   SectionIn RO
+  ; The player's disc image and the build, so the folder page shows the whole need.
+  AddSize ${SPACE_KB}
   ; The folder page checked this already; silent installs meet it here.
   ${If} ${Silent}
     Call CheckFolder

@@ -1,0 +1,38 @@
+# Sourced by the installer tests: builds the installer, makes a Wine prefix of
+# the test's own and offers the small checks both tests use.
+#   source installer-test-support.sh <build folder> <test name>
+# sets: build, source, setup (the installer), work (the test's folder),
+# user_dir (the prefix's profile folder), kit (the demo kit setup carries).
+
+build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=$build/setup/$2
+rm -rf "$work" && mkdir -p "$work"
+
+cmake --build "$build" --target installer >"$work/installer-build.log" 2>&1 ||
+  { cat "$work/installer-build.log"; exit 1; }
+setup=$(sed -n 's/^.*Installer: \(.*\) ([0-9]* bytes)$/\1/p' "$work/installer-build.log" | tail -1)
+[ -f "$setup" ] || { echo "the installer target named no installer"; exit 1; }
+kit=$build/setup/demo-kit
+
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
+# No entries in the host's desktop menus.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+"$source/scripts/wine-prefix" setup "$WINEPREFIX"
+trap '"$source/scripts/wine-prefix" teardown "$WINEPREFIX"' EXIT
+user_dir=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v /Public | head -1)
+# Wine links the desktop to the host's home folder; the test's shortcuts stay in the prefix.
+rm -f "$user_dir/Desktop" && mkdir -p "$user_dir/Desktop"
+
+failures=0
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
+}
+finish_checks() {
+  [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+}
+winpath() { winepath -w "$1" 2>/dev/null; }
+same() { cmp -s "$1" "$2"; }
+exit_code() { set +e; "$@"; local code=$?; set -e; echo "$code"; }
