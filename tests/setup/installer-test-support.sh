@@ -21,8 +21,6 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 "$source/scripts/wine-prefix" setup "$WINEPREFIX"
 trap '"$source/scripts/wine-prefix" teardown "$WINEPREFIX"' EXIT
 user_dir=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v /Public | head -1)
-# Wine links the desktop to the host's home folder; the test's shortcuts stay in the prefix.
-rm -f "$user_dir/Desktop" && mkdir -p "$user_dir/Desktop"
 
 failures=0
 check() {  # check <description> <command...>
