@@ -28,3 +28,6 @@ set_tests_properties(release_package PROPERTIES
   LABELS integration
   FIXTURES_REQUIRED wine_prefix
   ENVIRONMENT "${QUELLMARK_TEST_ENVIRONMENT}")
+
+# The installer around the same layout, with a kit and "Select disc image".
+add_subdirectory(${CMAKE_SOURCE_DIR}/setup/installer ${CMAKE_BINARY_DIR}/setup/installer)

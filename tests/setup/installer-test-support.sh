@@ -6,14 +6,14 @@
 
 build=$(cd "$1" && pwd)
 source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-work=$build/setup/$2
+work=$build/setup/installer/$2
 rm -rf "$work" && mkdir -p "$work"
 
 cmake --build "$build" --target installer >"$work/installer-build.log" 2>&1 ||
   { cat "$work/installer-build.log"; exit 1; }
 setup=$(sed -n 's/^.*Installer: \(.*\) ([0-9]* bytes)$/\1/p' "$work/installer-build.log" | tail -1)
 [ -f "$setup" ] || { echo "the installer target named no installer"; exit 1; }
-kit=$build/setup/demo-kit
+kit=$build/setup/installer/demo-kit
 
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
 # No entries in the host's desktop menus.
