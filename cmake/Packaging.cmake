@@ -4,7 +4,7 @@
 # release's kit, the build and setup fill them.
 include_guard(GLOBAL)
 
-install(TARGETS QuellmarkLauncher QuellmarkBuilder RUNTIME DESTINATION .)
+install(TARGETS QuellmarkLauncher QuellmarkBuilder QuellmarkDiscImport RUNTIME DESTINATION .)
 install(DIRECTORY DESTINATION kit)
 install(DIRECTORY DESTINATION game)
 install(DIRECTORY DESTINATION disc)

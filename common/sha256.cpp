@@ -15,52 +15,48 @@ namespace {
 
 constexpr DWORD chunkSize = 4 * 1024 * 1024;
 
-// One provider and one hash object, released hash first on every path.
-class Sha256 {
-public:
-    Sha256() {
-        if (BCryptOpenAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0 ||
-            BCryptCreateHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
-            release();
-            throw std::runtime_error("SHA-256 is unavailable");
-        }
-    }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-    ~Sha256() { release(); }
-
-    void add(const void* data, ULONG size) {
-        if (BCryptHashData(hash_, static_cast<PUCHAR>(const_cast<void*>(data)), size, 0) < 0) {
-            throw std::runtime_error("SHA-256 failed");
-        }
-    }
-
-    std::string finishHex() {
-        UCHAR digest[32];
-        if (BCryptFinishHash(hash_, digest, sizeof digest, 0) < 0) throw std::runtime_error("SHA-256 failed");
-        static const char digits[] = "0123456789abcdef";
-        std::string text;
-        text.reserve(64);
-        for (UCHAR byte : digest) {
-            text += digits[byte >> 4];
-            text += digits[byte & 0x0F];
-        }
-        return text;
-    }
-
-private:
-    void release() {
-        if (hash_ != nullptr) BCryptDestroyHash(hash_);
-        if (provider_ != nullptr) BCryptCloseAlgorithmProvider(provider_, 0);
-        hash_ = nullptr;
-        provider_ = nullptr;
-    }
-
-    BCRYPT_ALG_HANDLE provider_ = nullptr;
-    BCRYPT_HASH_HANDLE hash_ = nullptr;
-};
-
 }  // namespace
+
+Sha256Stream::Sha256Stream() {
+    if (BCryptOpenAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0 ||
+        BCryptCreateHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
+        release();
+        throw std::runtime_error("SHA-256 is unavailable");
+    }
+}
+
+Sha256Stream::~Sha256Stream() { release(); }
+
+void Sha256Stream::add(const void* data, size_t size) {
+    // BCrypt takes 32-bit lengths: a larger piece goes in several calls.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const auto piece = static_cast<ULONG>(std::min<size_t>(size, 1u << 30));
+        if (BCryptHashData(hash_, const_cast<PUCHAR>(bytes), piece, 0) < 0) throw std::runtime_error("SHA-256 failed");
+        bytes += piece;
+        size -= piece;
+    }
+}
+
+std::string Sha256Stream::finishHex() {
+    UCHAR digest[32];
+    if (BCryptFinishHash(hash_, digest, sizeof digest, 0) < 0) throw std::runtime_error("SHA-256 failed");
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(64);
+    for (UCHAR byte : digest) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
+    }
+    return text;
+}
+
+void Sha256Stream::release() {
+    if (hash_ != nullptr) BCryptDestroyHash(hash_);
+    if (provider_ != nullptr) BCryptCloseAlgorithmProvider(provider_, 0);
+    hash_ = nullptr;
+    provider_ = nullptr;
+}
 
 std::string sha256File(const std::filesystem::path& path, const HashProgress& progress) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -70,7 +66,7 @@ std::string sha256File(const std::filesystem::path& path, const HashProgress& pr
     LARGE_INTEGER size{};
     const uint64_t total = GetFileSizeEx(file.get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
 
-    Sha256 sha;
+    Sha256Stream sha;
     // The builder hashes every small object file it compiles, so the buffer
     // fits the file: Wine touches every page of a read's buffer, and a fresh
     // 4 MiB for each object cost more than all its hashing. One byte more
@@ -92,7 +88,7 @@ std::string sha256File(const std::filesystem::path& path, const HashProgress& pr
 }
 
 std::string sha256Hex(const std::string& bytes) {
-    Sha256 sha;
+    Sha256Stream sha;
     if (!bytes.empty()) sha.add(bytes.data(), static_cast<ULONG>(bytes.size()));
     return sha.finishHex();
 }

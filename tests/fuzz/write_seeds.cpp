@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets with the test kit's own
 // writers (raw disc, ISO 9660, PS-X EXE, key layout, game configuration,
-// JSON) and the launcher's settings writer, so the fuzzer starts from the
+// JSON, cue sheets) and the launcher's settings writer, so the fuzzer starts from the
 // files the programs really meet:
 //
 //   build-fuzz/tests/fuzz/fuzz_write_seeds tests/fuzz/corpus [<kit recipe.json>]
@@ -17,6 +17,7 @@
 #include "common/json.h"
 #include "launcher/settings/settings_catalogue.h"
 #include "launcher/settings/settings_files.h"
+#include "tests/support/cue_sheet.h"
 #include "tests/support/demo_disc.h"
 #include "tests/support/iso9660_writer.h"
 #include "tests/support/json_build.h"
@@ -147,6 +148,19 @@ std::vector<std::pair<std::string, std::string>> base64Seeds() {
     return {{"all-bytes", page}, {"base64-text", "QUJD\r\nREVG=\n==R0g"}};
 }
 
+// The first byte gives each file a few spare sectors in the fuzz target.
+std::vector<std::pair<std::string, std::string>> cueSheetSeeds() {
+    const std::string oneImage = cueSheet("Quellmark (USA).bin");
+    const std::string split = splitCueSheet({{"Quellmark (USA) (Track 1).bin", "MODE2/2352"},
+                                             {"Quellmark (USA) (Track 2).bin", "AUDIO", 150, 150},
+                                             {"Quellmark (USA) (Track 3).bin", "AUDIO", 150}});
+    const std::string oneFileManyTracks =
+        "\xEF\xBB\xBFREM GENRE Game\nCATALOG 0000000000000\nFILE Quellmark game.bin BINARY\n TRACK 01 MODE2/2352\n"
+        "  INDEX 01 00:00:00\n track 02 audio\n  flags dcp\n  INDEX 00 10:00:00\n  INDEX 01 10:02:00\n"
+        "  POSTGAP 00:02:00\r; comment\r// comment\r# comment\r";
+    return {{"one-image", "\x01" + oneImage}, {"split-tracks", "\x02" + split}, {"one-file-many-tracks", "\x00" + oneFileManyTracks}};
+}
+
 void writeCorpus(const std::filesystem::path& corpus, const std::string& target,
                  const std::vector<std::pair<std::string, std::string>>& seeds) {
     for (const auto& [name, bytes] : seeds) writeFileAtomic(corpus / target / name, bytes);
@@ -170,6 +184,7 @@ int main(int argc, char** argv) {
         writeCorpus(corpus, "line_files", lineFileSeeds(scratch));
         writeCorpus(corpus, "build_lines", buildOutputSeeds());
         writeCorpus(corpus, "base64_crc32", base64Seeds());
+        writeCorpus(corpus, "cue_sheet", cueSheetSeeds());
         if (argc == 3) {
             const std::string recipe = readFileBytes(argv[2]);
             parseJsonDocument(recipe);

@@ -1,0 +1,441 @@
+#include "setup/disc_import.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "common/files.h"
+#include "common/installation_layout.h"
+#include "common/sha256.h"
+#include "common/text.h"
+#include "common/win_handle.h"
+#include "setup/cue_sheet_reader.h"
+#include "setup/dump_form.h"
+#include "setup/import_error.h"
+#include "setup/merged_sheet.h"
+
+namespace quellmark::setup {
+namespace {
+
+constexpr DWORD chunkBytes = 4 * 1024 * 1024;
+// Room on the drive beyond the image itself: the sheet, and a drive filled
+// to its last byte is a drive on which nothing else works.
+constexpr uint64_t freeSpaceMargin = 16ull * 1024 * 1024;
+constexpr DWORD retryMs = 10;
+constexpr DWORD retryLimitMs = 1000;
+
+[[noreturn]] void failOther(const std::string& message) { failImport(ImportExit::Failure, message); }
+
+std::string cannotWriteDiscFolder(const std::filesystem::path& folder) {
+    return "Cannot write to the disc folder " + pathToUtf8(folder) + ". Check that the installation folder is writable.";
+}
+
+std::string lowerCaseExtension(const std::filesystem::path& path) {
+    std::string extension = pathToUtf8(path.extension());
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+// One file of the dump, open for reading: its start already read (to tell
+// its form), the rest read by the copy, so every byte is read once.
+struct InputFile {
+    std::filesystem::path path;
+    std::string name;  // as the player knows it: the sheet's FILE name, or the file name
+    UniqueHandle handle;
+    uint64_t size = 0;
+    std::string head;
+};
+
+InputFile openInput(const std::filesystem::path& path, const std::string& name) {
+    InputFile input{path, name, UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)),
+                    0, {}};
+    const auto cannotRead = [&] { failOther("Cannot read " + pathToUtf8(path)); };
+    if (!input.handle) cannotRead();
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(input.handle.get(), &size)) cannotRead();
+    input.size = static_cast<uint64_t>(size.QuadPart);
+    input.head.resize(static_cast<size_t>(std::min<uint64_t>(input.size, dumpHeadBytes)));
+    DWORD read = 0;
+    if (!input.head.empty() &&
+        (!ReadFile(input.handle.get(), input.head.data(), static_cast<DWORD>(input.head.size()), &read, nullptr) ||
+         read != input.head.size())) {
+        cannotRead();
+    }
+    return input;
+}
+
+// What will be copied: the track files in order, and the sheet that
+// describes them (a lone image gets a sheet of one data track).
+struct ImportPlan {
+    std::vector<InputFile> inputs;
+    CueSheet sheet;
+
+    uint64_t totalSize() const {
+        uint64_t total = 0;
+        for (const InputFile& input : inputs) total += input.size;
+        return total;
+    }
+};
+
+CueSheet loneImageSheet(const std::string& name) {
+    CueTrack track;
+    track.number = 1;
+    track.mode = "MODE2/2352";
+    track.indexes.push_back({1, 0});
+    CueFile file{name, "BINARY", {track}};
+    return CueSheet{{file}};
+}
+
+InputFile openTrackFile(const std::filesystem::path& sheetFolder, const CueFile& file) {
+    const std::filesystem::path path = sheetFolder / utf8ToWide(file.name);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        // A dump packed with ECM keeps the track's name with ".ecm" after it.
+        std::filesystem::path packed = path;
+        packed += L".ecm";
+        if (std::filesystem::exists(packed, error)) {
+            failImport(ImportExit::FormNotImportable, trackFileFormMessage(file.name + ".ecm", DumpForm::Ecm));
+        }
+        failOther("The cue sheet names a track file that is missing: " + file.name +
+                  ". Keep the .cue file in the folder with its track files.");
+    }
+    InputFile input = openInput(path, file.name);
+    const DumpForm form = recogniseDumpForm(input.head, input.size, "");
+    if (isPackedForm(form)) failImport(ImportExit::FormNotImportable, trackFileFormMessage(file.name, form));
+    return input;
+}
+
+ImportPlan planFromSheet(InputFile sheetFile) {
+    // More than a sheet's limit is read only to be refused as too large.
+    std::string text = sheetFile.head;
+    if (sheetFile.size > text.size()) {
+        text.resize(static_cast<size_t>(std::min<uint64_t>(sheetFile.size, maxCueSheetBytes + 1)));
+        DWORD read = 0;
+        const auto wanted = static_cast<DWORD>(text.size() - sheetFile.head.size());
+        if (!ReadFile(sheetFile.handle.get(), text.data() + sheetFile.head.size(), wanted, &read, nullptr) ||
+            read != wanted) {
+            failOther("Cannot read " + pathToUtf8(sheetFile.path));
+        }
+    }
+    ImportPlan plan;
+    plan.sheet = readCueSheet(text);
+    for (const CueFile& file : plan.sheet.files) {
+        if (file.type != "BINARY") {
+            failImport(ImportExit::FormNotImportable,
+                       "The cue sheet names a " + file.type + " file, " + file.name +
+                           "; the game needs every track as raw binary data. Make a raw .bin/.cue dump of your disc.");
+        }
+        for (const CueTrack& track : file.tracks) {
+            if (sectorBytesOfMode(track.mode) != rawSectorBytes) {
+                failImport(ImportExit::FormNotImportable,
+                           "Track " + std::to_string(track.number) + " of the cue sheet has " + track.mode +
+                               " sectors; the game needs raw 2352-byte sectors. Make a raw .bin/.cue dump of your "
+                               "disc.");
+            }
+        }
+    }
+    const std::filesystem::path folder = sheetFile.path.parent_path();
+    for (const CueFile& file : plan.sheet.files) plan.inputs.push_back(openTrackFile(folder, file));
+    return plan;
+}
+
+ImportPlan planImport(const std::filesystem::path& dump) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(dump, error)) {
+        failOther("The selected file does not exist: " + pathToUtf8(dump) + ".");
+    }
+    InputFile input = openInput(dump, pathToUtf8(dump.filename()));
+    const DumpForm form = recogniseDumpForm(input.head, input.size, lowerCaseExtension(dump));
+    if (form == DumpForm::CueSheet) return planFromSheet(std::move(input));
+    if (form != DumpForm::RawImage) failImport(ImportExit::FormNotImportable, formMessage(form));
+    ImportPlan plan;
+    plan.sheet = loneImageSheet(input.name);
+    plan.inputs.push_back(std::move(input));
+    return plan;
+}
+
+// The disc folder, created when missing; a failed import that created it
+// removes it again (when it is empty), so that it leaves nothing behind.
+class DiscFolder {
+public:
+    explicit DiscFolder(std::filesystem::path path) : path_(std::move(path)) {
+        std::error_code error;
+        created_ = std::filesystem::create_directories(path_, error);
+        if (error || !std::filesystem::is_directory(path_, error)) failOther(cannotWriteDiscFolder(path_));
+    }
+    DiscFolder(const DiscFolder&) = delete;
+    DiscFolder& operator=(const DiscFolder&) = delete;
+    ~DiscFolder() {
+        if (created_ && !kept_) RemoveDirectoryW(path_.c_str());
+    }
+
+    const std::filesystem::path& path() const { return path_; }
+    void keep() { kept_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool created_ = false;
+    bool kept_ = false;
+};
+
+// A file in the disc folder that only one import can hold open; the system
+// deletes it when the holder ends, however it ends.
+UniqueHandle takeImportLock(const std::filesystem::path& lockPath) {
+    for (DWORD waited = 0;; waited += retryMs) {
+        UniqueHandle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (lock) return lock;
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) {
+            failOther("Another disc import into this installation is running. Wait for it to finish, then try again.");
+        }
+        // The lock of an import that has just ended can be still on its way out.
+        if (error != ERROR_ACCESS_DENIED || waited >= retryLimitMs) failOther(cannotWriteDiscFolder(lockPath.parent_path()));
+        Sleep(retryMs);
+    }
+}
+
+void removeStaleFile(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) failOther(cannotWriteDiscFolder(path.parent_path()));
+}
+
+// Writes the chunks the copy hands it on a thread of its own, so that the
+// disc writes while the next chunk is read and hashed. A failed write fails
+// the next call with the message it was given.
+class BackgroundWriter {
+public:
+    BackgroundWriter(HANDLE file, std::string failure)
+        : file_(file), failure_(std::move(failure)), thread_([this] { run(); }) {}
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+    ~BackgroundWriter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // Waits for the chunk before; data must stay valid until the next call of write or finish.
+    void write(const char* data, DWORD size) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return pending_ == nullptr; });
+        if (failed_) failOther(failure_);
+        pending_ = data;
+        pendingSize_ = size;
+        changed_.notify_all();
+    }
+
+    // Waits until every chunk is written (it never throws, so it can run while an error unwinds).
+    bool finish() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return pending_ == nullptr; });
+        return !failed_;
+    }
+
+    const std::string& failure() const { return failure_; }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
+            if (pending_ == nullptr) return;
+            const char* data = pending_;
+            const DWORD size = pendingSize_;
+            lock.unlock();
+            DWORD written = 0;
+            const bool ok = WriteFile(file_, data, size, &written, nullptr) && written == size;
+            lock.lock();
+            failed_ = failed_ || !ok;
+            pending_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    HANDLE file_;
+    std::string failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const char* pending_ = nullptr;
+    DWORD pendingSize_ = 0;
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts once everything above is ready
+};
+
+// The copy in the disc folder; removed again unless it was placed.
+class TemporaryImage {
+public:
+    explicit TemporaryImage(std::filesystem::path path)
+        : path_(std::move(path)),
+          file_(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        if (!file_) failOther(cannotWriteDiscFolder(path_.parent_path()));
+    }
+    TemporaryImage(const TemporaryImage&) = delete;
+    TemporaryImage& operator=(const TemporaryImage&) = delete;
+    ~TemporaryImage() {
+        file_.reset();
+        if (!placed_) DeleteFileW(path_.c_str());
+    }
+
+    HANDLE handle() const { return file_.get(); }
+
+    // On the disk first, then moved over the target in one step. Someone
+    // reading the old image at this instant (the launcher's check) makes the
+    // move fail; such reads end soon, so it is tried again for a while.
+    void placeAt(const std::filesystem::path& target) {
+        if (!FlushFileBuffers(file_.get())) failOther(cannotWriteDiscFolder(path_.parent_path()));
+        file_.reset();
+        for (DWORD waited = 0;; waited += retryMs) {
+            if (MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+            const DWORD error = GetLastError();
+            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || waited >= retryLimitMs) {
+                failOther("Cannot place the disc image: " + pathToUtf8(target) +
+                          " is in use. Close the launcher and try again.");
+            }
+            Sleep(retryMs);
+        }
+        placed_ = true;
+    }
+
+private:
+    std::filesystem::path path_;
+    UniqueHandle file_;
+    bool placed_ = false;
+};
+
+// Reads every input to its recorded size, hashes it and, with a writer,
+// copies it; reports progress from 1 to 99. Returns the digest text.
+std::string copyAndHash(std::vector<InputFile>& inputs, BackgroundWriter* writer, const std::string& phrase,
+                        const ImportProgress& progress) {
+    uint64_t total = 0;
+    for (const InputFile& input : inputs) total += input.size;
+    // Two buffers: one is written while the next chunk is read into the other.
+    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * static_cast<size_t>(chunkBytes));
+    // The writer may still hold a buffer when an error leaves this function.
+    const auto waitForWriter = [](BackgroundWriter* pending) {
+        if (pending != nullptr) pending->finish();
+    };
+    const std::unique_ptr<BackgroundWriter, decltype(waitForWriter)> writing(writer, waitForWriter);
+    int which = 0;
+    Sha256Stream sha;
+    uint64_t done = 0;
+    int lastPercent = -1;
+    for (InputFile& input : inputs) {
+        uint64_t left = input.size;
+        while (left > 0) {
+            char* chunk = buffers.get() + static_cast<size_t>(which) * chunkBytes;
+            DWORD size = 0;
+            if (left == input.size && !input.head.empty()) {
+                // The start was read when the form was told.
+                size = static_cast<DWORD>(input.head.size());
+                std::copy(input.head.begin(), input.head.end(), chunk);
+            } else {
+                const auto wanted = static_cast<DWORD>(std::min<uint64_t>(left, chunkBytes));
+                if (!ReadFile(input.handle.get(), chunk, wanted, &size, nullptr) || size != wanted) {
+                    failOther("Cannot read " + pathToUtf8(input.path));
+                }
+            }
+            sha.add(chunk, size);
+            if (writer != nullptr) writer->write(chunk, size);
+            which = 1 - which;
+            left -= size;
+            done += size;
+            const auto percent = static_cast<int>(1 + done * 98 / total);
+            if (percent != lastPercent) progress(percent, phrase);
+            lastPercent = percent;
+        }
+    }
+    return sha.finishHex();
+}
+
+void checkFreeSpace(const std::filesystem::path& folder, uint64_t imageSize) {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return;  // not known: the copy will tell
+    const uint64_t needed = imageSize + freeSpaceMargin;
+    if (available.QuadPart < needed) {
+        constexpr uint64_t megabyte = 1024 * 1024;
+        failOther("Not enough free space for the disc image on the drive of " + pathToUtf8(folder) + ": " +
+                  std::to_string((needed + megabyte - 1) / megabyte) + " MB needed, " +
+                  std::to_string(available.QuadPart / megabyte) + " MB free.");
+    }
+}
+
+}  // namespace
+
+std::filesystem::path temporaryImagePath(const std::filesystem::path& installation) {
+    std::filesystem::path path = discImagePath(installation);
+    path += L".tmp";
+    return path;
+}
+
+std::filesystem::path importLockPath(const std::filesystem::path& installation) {
+    return discImagePath(installation).parent_path() / L"QuellmarkDiscImport.lock";
+}
+
+void importDisc(const std::filesystem::path& dump, const std::filesystem::path& installation,
+                const DiscIdentity& supported, const ImportProgress& progress) {
+    progress(0, "Reading your dump");
+    std::error_code error;
+    if (!std::filesystem::is_directory(installation, error)) {
+        failOther("The installation folder does not exist: " + pathToUtf8(installation) + ".");
+    }
+    const std::filesystem::path image = discImagePath(installation);
+    DiscFolder folder(image.parent_path());
+    const UniqueHandle lock = takeImportLock(importLockPath(installation));
+    // What an import that was killed left; the lock says none is running now.
+    std::filesystem::path staleSheet = cueSheetPath(installation);
+    staleSheet += L".tmp";
+    removeStaleFile(temporaryImagePath(installation));
+    removeStaleFile(staleSheet);
+
+    ImportPlan plan = planImport(dump);
+    const uint64_t size = plan.totalSize();
+    if (size != supported.size) {
+        // Nothing to place: only hashed, for the message.
+        const std::string sha256 = copyAndHash(plan.inputs, nullptr, "Checking your dump", progress);
+        failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
+    }
+    std::vector<uint64_t> sectors;
+    for (size_t i = 0; i < plan.inputs.size(); ++i) {
+        const InputFile& input = plan.inputs[i];
+        if (i + 1 < plan.inputs.size() && input.size % rawSectorBytes != 0) {
+            failImport(ImportExit::NotTheSupportedDisc, partialSectorTrackMessage(input.name, input.size));
+        }
+        sectors.push_back(input.size / rawSectorBytes);
+    }
+    const std::string sheet = mergedCueSheet(plan.sheet, sectors, pathToUtf8(image.filename()));
+    checkFreeSpace(folder.path(), size);
+
+    TemporaryImage copy(temporaryImagePath(installation));
+    std::string sha256;
+    {
+        BackgroundWriter writer(copy.handle(), cannotWriteDiscFolder(folder.path()));
+        sha256 = copyAndHash(plan.inputs, &writer, "Copying and checking your disc image", progress);
+        if (!writer.finish()) failOther(writer.failure());
+    }
+    if (sha256 != supported.sha256) {
+        failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
+    }
+    // The dump may be the installation's own image: let go of it before it is replaced.
+    plan.inputs.clear();
+    copy.placeAt(image);
+    writeFileAtomic(cueSheetPath(installation), sheet);
+    folder.keep();
+    progress(100, "Your disc image is ready");
+}
+
+}  // namespace quellmark::setup

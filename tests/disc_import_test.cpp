@@ -1,0 +1,497 @@
+// QuellmarkDiscImport.exe run for real under Wine on dumps made by the
+// fixture writers: the forms it imports (split tracks, other names, a lone
+// image), the forms it explains, dumps of other discs, and the faults (a
+// killed import, a concurrent one, an image held open). Whatever happens, a
+// good image in place stays byte for byte, and nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/files.h"
+#include "common/installation_layout.h"
+#include "common/sha256.h"
+#include "common/text.h"
+#include "common/win_handle.h"
+#include "setup/cue_sheet_reader.h"
+#include "setup/disc_identity.h"
+#include "setup/disc_import.h"
+#include "setup/dump_form.h"
+#include "tests/support/cue_sheet.h"
+#include "tests/support/demo_disc.h"
+#include "tests/support/iso9660_writer.h"
+#include "tests/support/kit_disc.h"
+#include "tests/support/process_run.h"
+#include "tests/support/raw_disc.h"
+#include "tests/support/test_folder.h"
+
+namespace quellmark::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using setup::DiscIdentity;
+
+const std::wstring importExe = QUELLMARK_QUELLMARKDISCIMPORT_EXE;
+// Blanks and letters beyond ASCII, as a player's folders have them.
+const std::wstring installationName = L"Spiele\\Quellmark Vantorel \u00c5sa \u65e5\u672c";
+
+struct ImportRun {
+    DWORD exitCode = 0;
+    std::vector<std::string> lines;  // without their CR LF
+    bool everyLineEndsInCrLf = true;
+};
+
+ImportRun runImport(const std::vector<std::wstring>& arguments) {
+    ArgumentList all{importExe};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const ProcessResult result = runCaptured(all, {}, L"", 120000);
+    EXPECT_FALSE(result.timedOut);
+    ImportRun run{result.exitCode, {}, true};
+    for (size_t at = 0; at < result.output.size();) {
+        size_t end = result.output.find('\n', at);
+        if (end == std::string::npos) end = result.output.size();
+        std::string line = result.output.substr(at, end - at);
+        if (line.empty() || line.back() != '\r') run.everyLineEndsInCrLf = false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        run.lines.push_back(line);
+        at = end + 1;
+    }
+    return run;
+}
+
+ImportRun importInto(const fs::path& dump, const fs::path& installation) {
+    return runImport({dump.wstring(), installation.wstring()});
+}
+
+std::string lastLine(const ImportRun& run) { return run.lines.empty() ? std::string() : run.lines.back(); }
+
+// The demo disc, which this build's disc import accepts, and other discs made the same way.
+std::string discImage(const KitOptions& options) {
+    TestFolder scratch;
+    writeDiscImage(scratch / "disc.bin", demoProgram(), options);
+    return readFileBytes(scratch / "disc.bin");
+}
+
+const std::string& demoImage() {
+    static const std::string image = discImage({});
+    return image;
+}
+
+std::string sectors(const std::string& image, size_t first, size_t count) {
+    return image.substr(first * rawSectorSize, count * rawSectorSize);
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.flush());
+}
+
+std::string digestOf(const std::string& bytes) { return sha256Hex(bytes); }
+
+std::string wrongDiscMessage(const std::string& dumpBytes) {
+    return "ERROR " + setup::notTheSupportedDiscMessage({dumpBytes.size(), digestOf(dumpBytes)}, setup::supportedDisc());
+}
+
+// The ISO 9660 volume of the demo disc as a 2048-byte-sector image.
+std::string isoImage() {
+    const IsoVolume volume = buildIsoVolume("QUELLMARK", demoDiscEntries(demoProgram(), demoProgramIdentifier));
+    std::string image;
+    for (const std::string& block : volume.blocks) image += block;
+    return image;
+}
+
+// Everything the import may leave in the disc folder besides the image and its sheet.
+std::vector<std::string> leftovers(const fs::path& installation) {
+    std::vector<std::string> found;
+    const fs::path disc = discImagePath(installation).parent_path();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(disc, error)) {
+        const fs::path name = entry.path().filename();
+        if (name != L"Quellmark.bin" && name != L"Quellmark.cue") found.push_back(pathToUtf8(name));
+    }
+    return found;
+}
+
+// A dump in the folder "dumps" of the test folder; returns the file to select.
+using DumpWriter = std::function<fs::path(const fs::path& dumps)>;
+
+fs::path singleFile(const fs::path& dumps, const std::wstring& name, const std::string& bytes) {
+    writeBytes(dumps / name, bytes);
+    return dumps / name;
+}
+
+// The demo image split into files at the given sectors, with the sheet that names them.
+fs::path splitDump(const fs::path& dumps, const std::vector<SplitTrack>& tracks, const std::vector<size_t>& firstSectors) {
+    const std::string& image = demoImage();
+    const size_t total = image.size() / rawSectorSize;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const size_t end = i + 1 < firstSectors.size() ? firstSectors[i + 1] : total;
+        writeBytes(dumps / utf8ToWide(tracks[i].fileName), sectors(image, firstSectors[i], end - firstSectors[i]));
+    }
+    writeBytes(dumps / L"Quellmark (USA).cue", splitCueSheet(tracks));
+    return dumps / L"Quellmark (USA).cue";
+}
+
+const std::vector<SplitTrack> oneAudioTrack{{"Quellmark (USA) (Track 1).bin", "MODE2/2352"},
+                                            {"Quellmark (USA) (Track 2).bin", "AUDIO", 150}};
+const std::vector<SplitTrack> twoAudioTracks{{"Quellmark (USA) (Track 1).bin", "MODE2/2352"},
+                                             {"Quellmark (USA) (Track 2).bin", "AUDIO", 150, 150},
+                                             {"Quellmark (USA) (Track 3).bin", "AUDIO", 150}};
+
+struct ImportCase {
+    const char* name;
+    DumpWriter write;
+    DWORD exitCode;
+    std::function<std::string()> lastLine;  // the run's last line
+};
+
+std::vector<ImportCase> importCases() {
+    const std::string ready = "PROGRESS 100 Your disc image is ready";
+    const auto line = [](std::string text) { return [text] { return text; }; };
+    const auto error = [](std::string text) { return [text] { return "ERROR " + text; }; };
+    const auto form = [](setup::DumpForm which) { return [which] { return "ERROR " + setup::formMessage(which); }; };
+    const auto signature = [](const char* name, std::string bytes) {
+        return [name, bytes](const fs::path& dumps) { return singleFile(dumps, utf8ToWide(name), bytes); };
+    };
+    std::string oneShort = demoImage();
+    oneShort.resize(oneShort.size() - rawSectorSize);
+    KitOptions altered;
+    altered.discFault = DiscFault::ProgramAltered;
+    const std::string otherContent = discImage(altered);
+    KitOptions longer;
+    longer.discSize = 2100ull * rawSectorSize;
+    const std::string otherRevision = discImage(longer);
+    return {
+        {"image and sheet under other names",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Quellmark (USA).bin", demoImage());
+             writeBytes(dumps / L"Quellmark (USA).cue", cueSheet("Quellmark (USA).bin"));
+             return dumps / L"Quellmark (USA).cue";
+         },
+         0, line(ready)},
+        {"split tracks: data and one audio track with INDEX 00",
+         [](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1800}); }, 0, line(ready)},
+        {"split tracks: data and two audio tracks with PREGAP and INDEX 00",
+         [](const fs::path& dumps) { return splitDump(dumps, twoAudioTracks, {0, 1500, 1900}); }, 0, line(ready)},
+        {"a lone .bin", [](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.img", demoImage()); }, 0,
+         line(ready)},
+        {"names with blanks, quotes and letters beyond ASCII",
+         [](const fs::path& dumps) {
+             const fs::path folder = dumps / L"D\u00fcmps \u00e9t\u00e9 \u65e5\u672c";
+             const std::string name = "Quellmark 'Vantorel' (Caf\xC3\xA9) \xE6\x97\xA5.bin";
+             writeBytes(folder / utf8ToWide(name), demoImage());
+             writeBytes(folder / L"\u00e9t\u00e9.cue", "FILE \"" + name + "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+                                                     "    INDEX 01 00:00:00\r\n");
+             return folder / L"\u00e9t\u00e9.cue";
+         },
+         0, line(ready)},
+        {"a sheet naming a missing track",
+         [](const fs::path& dumps) {
+             const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1800});
+             fs::remove(dumps / L"Quellmark (USA) (Track 2).bin");
+             return sheet;
+         },
+         4,
+         error("The cue sheet names a track file that is missing: Quellmark (USA) (Track 2).bin. Keep the .cue file "
+               "in the folder with its track files.")},
+        {"a track packed with ECM beside its sheet",
+         [](const fs::path& dumps) {
+             const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1800});
+             writeBytes(dumps / L"Quellmark (USA) (Track 2).bin.ecm", std::string("ECM\0\x01", 5));
+             fs::remove(dumps / L"Quellmark (USA) (Track 2).bin");
+             return sheet;
+         },
+         2, [] { return "ERROR " + setup::trackFileFormMessage("Quellmark (USA) (Track 2).bin.ecm", setup::DumpForm::Ecm); }},
+        {"an ISO image", [](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.iso", isoImage()); }, 2,
+         form(setup::DumpForm::Iso2048)},
+        {"an ISO image named .bin", [](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", isoImage()); },
+         2, form(setup::DumpForm::Iso2048)},
+        {"a CHD image", signature("Quellmark.chd", "MComprHD" + std::string(4096, '\x01')), 2, form(setup::DumpForm::Chd)},
+        {"a PBP file", signature("EBOOT.PBP", std::string("\0PBP\0\0\1\0", 8) + std::string(4096, '\x02')), 2,
+         form(setup::DumpForm::Pbp)},
+        {"an ECM file", signature("Quellmark.bin.ecm", std::string("ECM\0\x01", 5) + std::string(4096, '\x03')), 2,
+         form(setup::DumpForm::Ecm)},
+        {"a ZIP archive", signature("Quellmark.zip", "PK\x03\x04" + std::string(4096, '\x04')), 2,
+         form(setup::DumpForm::Zip)},
+        {"a 7z archive", signature("Quellmark.7z", "7z\xBC\xAF\x27\x1C" + std::string(4096, '\x05')), 2,
+         form(setup::DumpForm::SevenZip)},
+        {"a RAR archive", signature("Quellmark.rar", std::string("Rar!\x1A\x07\x01\x00", 8) + std::string(4096, '\x06')),
+         2, form(setup::DumpForm::Rar)},
+        {"an empty file", signature("Quellmark.bin", ""), 2, form(setup::DumpForm::Empty)},
+        {"a file that is no disc image", signature("Quellmark.bin", std::string(8192, 'x')), 2,
+         form(setup::DumpForm::NotADiscImage)},
+        {"a sheet with garbage lines",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Quellmark.bin", demoImage());
+             writeBytes(dumps / L"Quellmark.cue", "FILE \"Quellmark.bin\" BINARY\r\n\x7F\x45LF garbage\x01\r\n");
+             return dumps / L"Quellmark.cue";
+         },
+         2, error("The cue sheet cannot be read at line 2: ?ELF garbage?")},
+        {"a sheet of 2048-byte sectors",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Quellmark.iso", isoImage());
+             writeBytes(dumps / L"Quellmark.cue", "FILE \"Quellmark.iso\" BINARY\r\n  TRACK 01 MODE1/2048\r\n"
+                                                  "    INDEX 01 00:00:00\r\n");
+             return dumps / L"Quellmark.cue";
+         },
+         2,
+         error("Track 1 of the cue sheet has MODE1/2048 sectors; the game needs raw 2352-byte sectors. Make a raw "
+               ".bin/.cue dump of your disc.")},
+        {"right size, other content",
+         [otherContent](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherContent); }, 1,
+         [otherContent] { return wrongDiscMessage(otherContent); }},
+        {"one sector short", [oneShort](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", oneShort); },
+         1, [oneShort] { return wrongDiscMessage(oneShort); }},
+        {"another revision (more sectors), split",
+         [otherRevision](const fs::path& dumps) {
+             writeBytes(dumps / L"Track 1.bin", otherRevision.substr(0, 1000 * rawSectorSize));
+             writeBytes(dumps / L"Track 2.bin", otherRevision.substr(1000 * rawSectorSize));
+             writeBytes(dumps / L"Other.cue", splitCueSheet({{"Track 1.bin", "MODE2/2352"}, {"Track 2.bin", "AUDIO"}}));
+             return dumps / L"Other.cue";
+         },
+         1, [otherRevision] { return wrongDiscMessage(otherRevision); }},
+    };
+}
+
+// Checks the lines of a run: only progress lines, and on failure one
+// ERROR line last; percents never go back.
+void expectProtocol(const ImportRun& run) {
+    EXPECT_TRUE(run.everyLineEndsInCrLf);
+    int last = -1;
+    for (size_t i = 0; i < run.lines.size(); ++i) {
+        const std::string& line = run.lines[i];
+        if (line.starts_with("ERROR ")) {
+            EXPECT_EQ(i + 1, run.lines.size()) << "an error line that is not the last";
+            continue;
+        }
+        ASSERT_TRUE(line.starts_with("PROGRESS ")) << line;
+        const int percent = std::stoi(line.substr(9));
+        EXPECT_GE(percent, last) << line;
+        last = percent;
+    }
+}
+
+TEST(DiscImportTest, ImportsWhatItCanAndExplainsTheRestLeavingAGoodImageAlone) {
+    for (const ImportCase& c : importCases()) {
+        SCOPED_TRACE(c.name);
+        // Into a fresh installation, whose disc folder does not exist yet...
+        {
+            TestFolder folder;
+            const fs::path installation = folder / installationName;
+            fs::create_directories(installation);
+            const ImportRun run = importInto(c.write(folder / L"dumps"), installation);
+            EXPECT_EQ(run.exitCode, c.exitCode);
+            EXPECT_EQ(lastLine(run), c.lastLine());
+            expectProtocol(run);
+            if (c.exitCode == 0) {
+                EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+                EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+            } else {
+                EXPECT_FALSE(fs::exists(discImagePath(installation).parent_path())) << "a failed import left the disc folder";
+            }
+        }
+        // ...and into one that holds a good image already.
+        TestFolder folder;
+        const fs::path installation = folder / installationName;
+        writeBytes(discImagePath(installation), demoImage());
+        const std::string sheetInPlace = "REM the sheet in place\r\n" + cueSheet("Quellmark.bin");
+        writeBytes(cueSheetPath(installation), sheetInPlace);
+        const ImportRun run = importInto(c.write(folder / L"dumps"), installation);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(lastLine(run), c.lastLine());
+        EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+        EXPECT_EQ(readFileBytes(cueSheetPath(installation)) == sheetInPlace, c.exitCode != 0);
+        EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+    }
+}
+
+// The merged sheet's indexes point at the same sectors as the split
+// sheet's did: both sheets read back, the sectors compared.
+TEST(DiscImportTest, TheMergedSheetPointsAtTheSameSectors) {
+    for (const auto& [tracks, firstSectors] :
+         std::vector<std::pair<std::vector<SplitTrack>, std::vector<size_t>>>{{oneAudioTrack, {0, 1800}},
+                                                                              {twoAudioTracks, {0, 1500, 1900}}}) {
+        TestFolder folder;
+        const fs::path installation = folder / installationName;
+        fs::create_directories(installation);
+        const fs::path sheet = splitDump(folder / L"dumps", tracks, firstSectors);
+        ASSERT_EQ(importInto(sheet, installation).exitCode, 0u);
+
+        const setup::CueSheet before = setup::readCueSheet(readFileBytes(sheet));
+        const setup::CueSheet after = setup::readCueSheet(readFileBytes(cueSheetPath(installation)));
+        ASSERT_EQ(after.files.size(), 1u);
+        EXPECT_EQ(after.files[0].name, "Quellmark.bin");
+        const std::string merged = readFileBytes(discImagePath(installation));
+        std::vector<setup::CueTrack> mergedTracks = after.files[0].tracks;
+        ASSERT_EQ(mergedTracks.size(), tracks.size());
+        for (size_t i = 0; i < before.files.size(); ++i) {
+            const std::string trackFile = readFileBytes(folder / L"dumps" / utf8ToWide(before.files[i].name));
+            const setup::CueTrack& original = before.files[i].tracks.at(0);
+            const setup::CueTrack& moved = mergedTracks[i];
+            EXPECT_EQ(moved.number, original.number);
+            EXPECT_EQ(moved.mode, original.mode);
+            EXPECT_EQ(moved.pregap, original.pregap);
+            ASSERT_EQ(moved.indexes.size(), original.indexes.size());
+            for (size_t k = 0; k < original.indexes.size(); ++k) {
+                EXPECT_EQ(moved.indexes[k].number, original.indexes[k].number);
+                EXPECT_EQ(sectors(merged, moved.indexes[k].frame, 1), sectors(trackFile, original.indexes[k].frame, 1))
+                    << "track " << original.number << " index " << original.indexes[k].number;
+            }
+        }
+    }
+}
+
+TEST(DiscImportTest, RefusesACommandLineItDoesNotKnow) {
+    TestFolder folder;
+    const std::string usage =
+        "ERROR The command line is not recognised. Use: QuellmarkDiscImport.exe <dump file> <installation folder>";
+    for (const auto& arguments : std::vector<std::vector<std::wstring>>{
+             {}, {L"a.cue"}, {L"a.cue", L"C:\\Games", L"extra"}, {L"", folder.path().wstring()}}) {
+        const ImportRun run = runImport(arguments);
+        EXPECT_EQ(run.exitCode, 3u);
+        EXPECT_EQ(run.lines, std::vector<std::string>{usage});
+    }
+}
+
+TEST(DiscImportTest, FailsWithTheReasonWhenTheInstallationCannotTakeTheImage) {
+    TestFolder folder;
+    const fs::path dump = singleFile(folder / L"dumps", L"Quellmark.bin", demoImage());
+    const fs::path missing = folder / L"not installed";
+    ImportRun run = importInto(dump, missing);
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(lastLine(run), "ERROR The installation folder does not exist: " + pathToUtf8(missing) + ".");
+
+    const fs::path installation = folder / installationName;
+    writeBytes(installation / L"disc", "a file where the disc folder belongs");
+    run = importInto(dump, installation);
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(lastLine(run), "ERROR Cannot write to the disc folder " + pathToUtf8(installation / L"disc") +
+                                 ". Check that the installation folder is writable.");
+
+    run = importInto(folder / L"dumps" / L"gone.cue", folder.path());
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(lastLine(run), "ERROR The selected file does not exist: " + pathToUtf8(folder / L"dumps" / L"gone.cue") + ".");
+}
+
+// The launcher hashing the image in place holds it open without delete
+// sharing: the verified copy cannot replace it, and the import says so and
+// leaves both files as they were.
+TEST(DiscImportTest, AnImageHeldOpenIsNotReplacedAndTheCopyIsRemoved) {
+    TestFolder folder;
+    const fs::path installation = folder / installationName;
+    writeBytes(discImagePath(installation), demoImage());
+    writeBytes(cueSheetPath(installation), cueSheet("Quellmark.bin"));
+    const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
+    ImportRun run;
+    {
+        UniqueHandle reader(CreateFileW(discImagePath(installation).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader);
+        run = importInto(dump, installation);
+    }
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(lastLine(run), "ERROR Cannot place the disc image: " + pathToUtf8(discImagePath(installation)) +
+                                 " is in use. Close the launcher and try again.");
+    EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+    EXPECT_EQ(readFileBytes(cueSheetPath(installation)), cueSheet("Quellmark.bin"));
+    EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+}
+
+// A second import on the same installation, started while the first one
+// runs, fails at once; the first one goes on undisturbed.
+TEST(DiscImportTest, ASecondImportWhileOneRunsFailsAtOnce) {
+    TestFolder folder;
+    const fs::path installation = folder / installationName;
+    writeBytes(discImagePath(installation), demoImage());
+    // A large dump of another disc keeps the first import hashing for a while;
+    // sparse, so that it costs no disk.
+    const fs::path large = folder / L"dumps" / L"Large.bin";
+    writeBytes(large, sectors(demoImage(), 0, 1));
+    {
+        UniqueHandle file(CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER size{};
+        size.QuadPart = 1000ll * 1024 * 1024;
+        ASSERT_TRUE(SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
+    }
+    std::atomic<bool> hashing{false};
+    std::atomic<bool> firstEnded{false};
+    ProcessResult first;
+    std::thread firstImport([&] {
+        first = runCaptured({importExe, large.wstring(), installation.wstring()}, {}, L"", 600000,
+                            [&](const std::string& piece) {
+                                if (piece.find("Checking your dump") != std::string::npos) hashing = true;
+                            });
+        firstEnded = true;
+    });
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (!hashing && !firstEnded && GetTickCount64() < deadline) Sleep(10);
+    const ImportRun second = importInto(singleFile(folder / L"dumps", L"Quellmark.bin", demoImage()), installation);
+    const bool firstStillRan = !firstEnded;
+    firstImport.join();
+    ASSERT_TRUE(hashing.load());
+    ASSERT_TRUE(firstStillRan) << "the first import ended before the second one started";
+    EXPECT_EQ(second.exitCode, 4u);
+    EXPECT_EQ(second.lines, std::vector<std::string>({"PROGRESS 0 Reading your dump",
+                                                      "ERROR Another disc import into this installation is running. "
+                                                      "Wait for it to finish, then try again."}));
+    EXPECT_EQ(first.exitCode, 1u);
+    EXPECT_NE(first.output.find("ERROR This dump is not the supported disc: found 1048576000 bytes"), std::string::npos);
+    EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+    EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+}
+
+// Killed from outside during the copy, the way a crash or the task manager
+// ends it: the image in place stays as it was, and the copy it left is
+// removed by the next import, which then places its image.
+TEST(DiscImportTest, AnImportKilledDuringTheCopyLosesNothing) {
+    TestFolder folder;
+    const fs::path installation = folder / installationName;
+    const std::string sheetInPlace = "REM the sheet in place\r\n" + cueSheet("Quellmark.bin");
+    writeBytes(discImagePath(installation), demoImage());
+    writeBytes(cueSheetPath(installation), sheetInPlace);
+    const fs::path dump = splitDump(folder / L"dumps", twoAudioTracks, {0, 1500, 1900});
+    const fs::path copy = setup::temporaryImagePath(installation);
+    // The copy takes a few milliseconds here: the kill is tried until one
+    // lands while the copy exists.
+    bool killedDuringCopy = false;
+    for (int attempt = 0; attempt < 40 && !killedDuringCopy; ++attempt) {
+        const ArgumentList arguments{importExe, dump.wstring(), installation.wstring()};
+        UniqueHandle input = openNullDevice(GENERIC_READ);
+        UniqueHandle output = openNullDevice(GENERIC_WRITE);
+        const PROCESS_INFORMATION info = createProcessWithHandles(
+            importExe, buildCommandLine(arguments), CREATE_NO_WINDOW, L"", L"", {input.get(), output.get(), output.get(), true});
+        UniqueHandle thread(info.hThread);
+        UniqueHandle import(info.hProcess);
+        while (GetFileAttributesW(copy.c_str()) == INVALID_FILE_ATTRIBUTES &&
+               WaitForSingleObject(import.get(), 0) == WAIT_TIMEOUT) {
+        }
+        const bool running = TerminateProcess(import.get(), 99) != 0;
+        ASSERT_EQ(WaitForSingleObject(import.get(), 10000), WAIT_OBJECT_0);
+        DWORD exitCode = 0;
+        GetExitCodeProcess(import.get(), &exitCode);
+        killedDuringCopy = running && exitCode == 99 && fs::exists(copy);
+        // Killed or not, the image and sheet in place are untouched.
+        ASSERT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+        ASSERT_EQ(readFileBytes(cueSheetPath(installation)), sheetInPlace);
+    }
+    ASSERT_TRUE(killedDuringCopy);
+    EXPECT_LT(fs::file_size(copy), demoImage().size() + 1);
+
+    const ImportRun next = importInto(dump, installation);
+    EXPECT_EQ(next.exitCode, 0u);
+    EXPECT_EQ(lastLine(next), "PROGRESS 100 Your disc image is ready");
+    EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+    EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quellmark::testing
