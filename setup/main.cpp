@@ -1,51 +1,75 @@
 // QuellmarkDiscImport.exe <dump file> <installation folder>
+// QuellmarkDiscImport.exe --check-folder <installation folder>
 //
 // The console program setup runs to place the player's disc image. Its
 // standard output speaks the builder's line protocol, so the installer and a
 // person at a console read it alike: "PROGRESS <percent> <text>" lines while
 // it works, one final "ERROR <message>" line on failure. Each line is flushed
-// as it is written, because the installer shows them as they arrive. The
-// exit code says how it ended (setup/import_error.h).
+// as it is written, because the installer shows them as they arrive; the
+// same lines go to "disc-import.log" in the installation folder. The exit
+// code says how it ended (setup/import_error.h).
+//
+// "--check-folder" is the installer's folder page asking whether it may
+// install there (setup/folder_check.h): exit 0, or 4 with an "ERROR" line.
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/build_protocol.h"
 #include "common/text.h"
 #include "setup/disc_import.h"
+#include "setup/folder_check.h"
 #include "setup/import_error.h"
+#include "setup/import_log.h"
 
 namespace {
 
 using namespace quellmark;
 using namespace quellmark::setup;
 
-void writeLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+// Standard output, flushed per line, and the import's log when there is one.
+class Output {
+public:
+    void openLog(const std::filesystem::path& installation) { log_.emplace(installation); }
+    void line(const std::string& text) {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+        if (log_) log_->write(text);
+    }
+    int fail(ImportExit exit, const std::string& message) {
+        line(errorLine(message));
+        return static_cast<int>(exit);
+    }
 
-int fail(ImportExit exit, const std::string& message) {
-    writeLine(errorLine(message));
-    return static_cast<int>(exit);
+private:
+    std::optional<ImportLog> log_;
+};
+
+int checkFolder(Output& output, const std::filesystem::path& folder) {
+    const std::string problem = folderProblem(folder);
+    return problem.empty() ? static_cast<int>(ImportExit::Imported) : output.fail(ImportExit::Failure, problem);
 }
 
 int runDiscImport(const std::vector<std::wstring>& arguments) {
+    Output output;
     if (arguments.size() != 2 || arguments[0].empty() || arguments[1].empty()) {
-        return fail(ImportExit::CommandLine,
+        return output.fail(ImportExit::CommandLine,
                     "The command line is not recognised. Use: QuellmarkDiscImport.exe <dump file> <installation folder>");
     }
     try {
+        if (arguments[0] == L"--check-folder") return checkFolder(output, std::filesystem::absolute(arguments[1]));
         const std::filesystem::path dump = std::filesystem::absolute(arguments[0]);
         const std::filesystem::path installation = std::filesystem::absolute(arguments[1]);
+        output.openLog(installation);
         importDisc(dump, installation, supportedDisc(),
-                   [](int percent, const std::string& text) { writeLine(progressLine(percent, text)); });
+                   [&output](int percent, const std::string& text) { output.line(progressLine(percent, text)); });
     } catch (const ImportError& error) {
-        return fail(error.exit(), error.what());
+        return output.fail(error.exit(), error.what());
     } catch (const std::exception& error) {
-        return fail(ImportExit::Failure, error.what());
+        return output.fail(ImportExit::Failure, error.what());
     }
     return static_cast<int>(ImportExit::Imported);
 }
