@@ -96,6 +96,7 @@ Var ChooseRadio
 Var BrowseButton
 Var ImportMessage   ; the import's final ERROR text, or what went wrong
 Var ExitCode
+Var RequestedFolder ; the /D= of a silent run, to notice NSIS replacing a folder it cannot use
 
 ; ---------------------------------------------------------------- pages
 
@@ -156,20 +157,58 @@ FunctionEnd
   !insertmacro LauncherRunningTest "un."
 !endif
 
-; The value of a "/NAME=" option of the command line, quoted or not
-; ($0 = name with "=", result in $1; empty when absent).
+; The value of a "/NAME=" option in the command-line text $2 ($0 = name
+; with "=", result in $1; empty when absent). Scripts quote it either way:
+; /DISC="C:\a b\x.cue" or, as a program that quotes whole arguments writes
+; it, "/DISC=C:\a b\x.cue". Unquoted, the value ends at the next " /".
 Function CommandLineOption
-  ${GetParameters} $2
-  ${GetOptions} $2 $0 $1
-  ${IfNot} ${Errors}
-    ; A quoted option ("/DISC=C:\a b\x.cue") leaves its closing quote behind.
-    StrCpy $3 $1 1 -1
-    ${If} $3 == '"'
-      StrCpy $1 $1 -1
+  Push $R9
+  StrLen $3 $0
+  StrLen $4 $2
+  StrCpy $1 ""
+  StrCpy $5 0
+  ; A quote compared in LogicLib's macros loses its quoting, a register does not.
+  StrCpy $R9 `"`
+  ${DoWhile} $5 < $4
+    StrCpy $6 $2 $3 $5
+    ${If} $6 == $0
+      StrCpy $8 ""  ; the character that ends the value; empty: " /" or the end
+      ${If} $5 > 0
+        IntOp $7 $5 - 1
+        StrCpy $9 $2 1 $7
+        ${If} $9 == $R9
+          StrCpy $8 $R9
+        ${EndIf}
+      ${EndIf}
+      IntOp $5 $5 + $3
+      StrCpy $9 $2 1 $5
+      ${If} $8 == ""
+      ${AndIf} $9 == $R9
+        StrCpy $8 $R9
+        IntOp $5 $5 + 1
+      ${EndIf}
+      StrCpy $7 $5
+      ${DoWhile} $7 < $4
+        StrCpy $9 $2 1 $7
+        ${If} $8 != ""
+          ${If} $9 == $8
+            ${Break}
+          ${EndIf}
+        ${Else}
+          StrCpy $9 $2 2 $7
+          ${If} $9 == " /"
+            ${Break}
+          ${EndIf}
+        ${EndIf}
+        IntOp $7 $7 + 1
+      ${Loop}
+      IntOp $7 $7 - $5
+      StrCpy $1 $2 $7 $5
+      ${Break}
     ${EndIf}
-  ${Else}
-    StrCpy $1 ""
-  ${EndIf}
+    IntOp $5 $5 + 1
+  ${Loop}
+  Pop $R9
 FunctionEnd
 
 ; The text after "ERROR " in the last such line of the import's log, in
@@ -233,9 +272,16 @@ Function .onInit
   StrCpy $INSTDIR $EXEDIR
 !endif
   StrCpy $0 "/DISC="
+  ${GetParameters} $2
   Call CommandLineOption
   StrCpy $DiscPath $1
   StrCpy $KeepDisc 0
+  ; NSIS takes /D= off $CMDLINE and quietly installs into the default folder
+  ; when it cannot use the one given; the process's own command line keeps it.
+  System::Call 'kernel32::GetCommandLineW() w.r2'
+  StrCpy $0 "/D="
+  Call CommandLineOption
+  StrCpy $RequestedFolder $1
 FunctionEnd
 
 ; ---------------------------------------------------------------- the folder page
@@ -271,24 +317,30 @@ Function CheckFolder
     StrCpy $0 ${EXIT_FOLDER}
     Return
   ${EndIf}
-  ; Room: what the sections install, the disc and the build (AddSize).
+  ; Room: what the sections install, the disc and the build (AddSize), on
+  ; the disk that holds the folder (asked of its nearest existing folder, so
+  ; that a disk mounted below a drive's root counts, not the drive).
   SectionGetSize 0 $3  ; the program section, the first
-  ${GetRoot} "$INSTDIR" $4
-  ${DriveSpace} "$4\" "/D=F /S=K" $5
-  ${If} ${Errors}
-    ; A folder below a mount point or a share: ask about the folder itself.
-    System::Call 'kernel32::GetDiskFreeSpaceExW(w "$INSTDIR", *l .r5, p 0, p 0) i.r6'
+  StrCpy $4 $INSTDIR
+  ${DoUntil} ${FileExists} "$4\*.*"
+    ${GetParent} $4 $4
+    ${If} $4 == ""
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  System::Call 'kernel32::GetDiskFreeSpaceExW(w r4, *l .r5, p 0, p 0) i.r6'
+  ${If} $6 <> 0
     System::Int64Op $5 / 1024
     Pop $5
-  ${EndIf}
-  System::Int64Op $5 < $3
-  Pop $6
-  ${If} $6 = 1
-    IntOp $3 $3 / 1024
-    IntOp $3 $3 + 1
-    StrCpy $1 "There is not enough free space in $INSTDIR: ${PRODUCT} needs $3 MB for its programs, the kit, your disc image and the build. Free some space or choose another folder."
-    StrCpy $0 ${EXIT_SPACE}
-    Return
+    System::Int64Op $5 < $3
+    Pop $6
+    ${If} $6 = 1
+      IntOp $3 $3 / 1024
+      IntOp $3 $3 + 1
+      StrCpy $1 "There is not enough free space for $INSTDIR: ${PRODUCT} needs $3 MB for its programs, the kit, your disc image and the build. Free some space or choose another folder."
+      StrCpy $0 ${EXIT_SPACE}
+      Return
+    ${EndIf}
   ${EndIf}
   StrCpy $0 0
 FunctionEnd
@@ -468,6 +520,11 @@ Section "${PRODUCT}" SecProgram
   ; The folder page checked this already; silent installs meet it here.
   ${If} ${Silent}
     Call CheckFolder
+    ${If} $RequestedFolder != ""
+    ${AndIf} $RequestedFolder != $INSTDIR
+      StrCpy $0 ${EXIT_FOLDER}
+      StrCpy $1 "The folder $RequestedFolder cannot be used."
+    ${EndIf}
     ${If} $0 != 0
       DetailPrint "$1"
       SetErrorLevel $0

@@ -25,6 +25,16 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// The response file is in the ANSI code page, as the builder writes it and
+// the real toolchain reads it.
+std::wstring fromAnsiCodePage(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
 int link(Run& run) {
     const std::vector<std::string>& args = run.args();
     std::vector<std::string> arguments;
@@ -62,7 +72,7 @@ int link(Run& run) {
             pieces.push_back({entry, "", ""});
             continue;
         }
-        const fs::path path = fs::path(utf8ToWide(entry.substr(1, entry.size() - 2))).make_preferred();
+        const fs::path path = fs::path(fromAnsiCodePage(entry.substr(1, entry.size() - 2))).make_preferred();
         std::string bytes;
         try {
             bytes = readFileBytes(path);
