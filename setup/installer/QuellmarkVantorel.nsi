@@ -110,6 +110,8 @@ Var RequestedFolder ; the /D= of a silent run, to notice NSIS replacing a folder
   !insertmacro MUI_PAGE_COMPONENTS
 !endif
 Page custom DiscPageCreate DiscPageLeave
+; The install page stays, so the player can read the import's lines.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER_EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
@@ -389,6 +391,11 @@ Function DiscPageCreate
       ${NSD_Check} $ChooseRadio
     ${EndIf}
     Call DiscChoiceChanged
+  ${EndIf}
+  ; Choosing the file is what this page is for.
+  ${If} $HasInstalledDisc != 1
+  ${OrIf} $DiscPath != ""
+    ${NSD_SetFocus} $BrowseButton
   ${EndIf}
   nsDialogs::Show
 FunctionEnd
