@@ -73,6 +73,7 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !ifdef SELECT_DISC_ONLY
   Caption "${PRODUCT}: select disc image"
+  InstallButtonText "Import"
   VIAddVersionKey "FileDescription" "${PRODUCT}: select disc image"
 !else
   Caption "${PRODUCT} ${VERSION} Setup"
@@ -112,6 +113,15 @@ Var RequestedFolder ; the /D= of a silent run, to notice NSIS replacing a folder
 Page custom DiscPageCreate DiscPageLeave
 ; The install page stays, so the player can read the import's lines.
 !define MUI_FINISHPAGE_NOAUTOCLOSE
+!ifdef SELECT_DISC_ONLY
+  !define MUI_PAGE_HEADER_TEXT "Importing your disc image"
+  !define MUI_PAGE_HEADER_SUBTEXT "Your dump is copied into the installation and checked."
+  !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Done"
+  !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$ImportMessage"
+  !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Stopped"
+  !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "Your disc image was not changed."
+  !define MUI_FINISHPAGE_TITLE "Select disc image"
+!endif
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER_EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
