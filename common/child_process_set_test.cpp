@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "common/win_handle.h"
 #include "tests/support/process_run.h"
 
 namespace quellmark {
@@ -87,6 +88,48 @@ TEST(ProcessSetTest, AWaitReturnsAsSoonAsOneChildEndsAndNotBefore) {
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished.front().tag, 2u);
     EXPECT_EQ(set.size(), 1u);
+}
+
+// A child that writes all the time neither shortens a pass nor stalls on
+// its full pipe: the pass lasts its interval and takes the output as it comes.
+TEST(ProcessSetTest, OutputThatFlowsIsTakenWithinThePassWithoutEndingIt) {
+    ProcessSet set;
+    set.start(0, script({L"big", L"4096", L"sleep", L"120000"}), L"", L"", 0);
+    for (int pass = 0; pass < 3; ++pass) {
+        const ULONGLONG before = GetTickCount64();
+        EXPECT_TRUE(set.wait(300).empty());
+        EXPECT_GE(GetTickCount64() - before, 290u) << pass;
+        EXPECT_GT(set.takeOutput(0).size(), 65536u) << pass;  // far more than the pipe holds
+    }
+}
+
+// Every pass drains every pipe, also one woken by another child's end: a
+// compiler must not wait on its full pipe because a neighbour ended first.
+// Events stand in for the ends of the other two.
+TEST(ProcessSetTest, APassWokenByOneEndDrainsEveryPipe) {
+    ChildProcess writer;
+    writer.start(script({L"sleep", L"300", L"out", L"written", L"sleep", L"120000"}), L"", L"", true, 0);
+    const UniqueHandle firstEnd(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    const UniqueHandle secondEnd(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ProcessSet set(3);
+    set.follow(0, writer.process(), writer.output());
+    set.follow(1, firstEnd.get(), nullptr);
+    set.follow(2, secondEnd.get(), nullptr);
+    ASSERT_EQ(set.wait(60000).size(), 1u);
+
+    // The line waits in the pipe before the next pass is woken.
+    DWORD waiting = 0;
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (PeekNamedPipe(writer.output(), nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0 &&
+           GetTickCount64() < deadline) {
+        Sleep(10);
+    }
+    ASSERT_GT(waiting, 0u);
+    SetEvent(secondEnd.get());
+    const std::vector<FinishedChild> finished = set.wait(60000);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished.front().tag, 2u);
+    EXPECT_EQ(set.takeOutput(0), "written\n");
 }
 
 // More children than one platform wait can watch: each one's end still
