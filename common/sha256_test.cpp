@@ -55,9 +55,9 @@ TEST(Sha256Test, FileProgressRunsOncePerChunk) {
 // says 0 bytes): what the small buffer does not take goes on in whole
 // chunks, so the callback still runs once per 4 MiB, not once per 4 KiB.
 TEST(Sha256Test, FileLargerThanItsReportedSizeIsHashedInWholeChunks) {
-    const std::filesystem::path mappings = L"Z:\\proc\\self\\maps";
+    const std::filesystem::path memoryMap = L"Z:\\proc\\self\\smaps";
     std::vector<std::pair<uint64_t, uint64_t>> calls;
-    sha256File(mappings, [&](uint64_t done, uint64_t total) {
+    sha256File(memoryMap, [&](uint64_t done, uint64_t total) {
         calls.emplace_back(done, total);
         return true;
     });

@@ -291,7 +291,9 @@ TEST_P(BuilderFailureTest, EndsWithItsMessageAndLeavesNothingRunning) {
                                                   run.lines.back() + "\r\n") == 0)
             << log.substr(log.size() > 300 ? log.size() - 300 : 0);
     }
-    if (failure.gameNeverStarts) EXPECT_TRUE(readTraces(kit.root / "game", "QuellmarkVantorel").empty());
+    if (failure.gameNeverStarts) {
+        EXPECT_TRUE(readTraces(kit.root / "game", "QuellmarkVantorel").empty());
+    }
     EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
 }
 
