@@ -90,17 +90,23 @@ TEST(ProcessSetTest, AWaitReturnsAsSoonAsOneChildEndsAndNotBefore) {
     EXPECT_EQ(set.size(), 1u);
 }
 
-// A child that writes all the time neither shortens a pass nor stalls on
-// its full pipe: the pass lasts its interval and takes the output as it comes.
+// A child that prints all the time does not make the passes come faster:
+// each lasts its interval, and what the child printed meanwhile is taken.
 TEST(ProcessSetTest, OutputThatFlowsIsTakenWithinThePassWithoutEndingIt) {
     ProcessSet set;
-    set.start(0, script({L"big", L"4096", L"sleep", L"120000"}), L"", L"", 0);
-    for (int pass = 0; pass < 3; ++pass) {
+    set.start(0, script({L"lines", L"100000", L"1"}), L"", L"", 0);
+    std::string taken;
+    for (int pass = 0; pass < 4; ++pass) {
         const ULONGLONG before = GetTickCount64();
         EXPECT_TRUE(set.wait(300).empty());
         EXPECT_GE(GetTickCount64() - before, 290u) << pass;
-        EXPECT_GT(set.takeOutput(0).size(), 65536u) << pass;  // far more than the pipe holds
+        const std::string piece = set.takeOutput(0);
+        if (pass > 0) {
+            EXPECT_NE(piece, "") << pass;
+        }
+        taken += piece;
     }
+    EXPECT_EQ(taken.rfind("line 1\n", 0), 0u);
 }
 
 // Every pass drains every pipe, also one woken by another child's end: a

@@ -19,7 +19,6 @@
 #include "tests/builder_run.h"
 #include "tests/support/json_build.h"
 #include "tests/support/test_folder.h"
-#include "tests/support/traces.h"
 
 namespace quellmark::testing {
 namespace {
@@ -34,7 +33,7 @@ struct FailureCase {
     std::vector<std::wstring> arguments{};          // for the builder, after --root and --log
     std::function<void(KitOptions&)> options{};
     bool failsBeforeCleanStart = false;  // the old stamp is still there
-    bool gameNeverStarts = false;        // refused before the first start begins
+    bool gameNeverStarts = false;        // refused before the game is started (its command is never logged)
 };
 
 std::function<std::string(const KitInfo&)> text(const std::string& message) {
@@ -292,7 +291,7 @@ TEST_P(BuilderFailureTest, EndsWithItsMessageAndLeavesNothingRunning) {
             << log.substr(log.size() > 300 ? log.size() - 300 : 0);
     }
     if (failure.gameNeverStarts) {
-        EXPECT_TRUE(readTraces(kit.root / "game", "QuellmarkVantorel").empty());
+        EXPECT_EQ(readFileBytes(kit.root / "build.log").find("--headless"), std::string::npos);
     }
     EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
 }
