@@ -27,15 +27,17 @@ std::string formatBuildStamp(const std::string& version, const std::string& exeN
 }
 
 void writeBuildStamp(BuildContext& context) {
+    // Read in the order the stamp holds them, so a recipe broken in two
+    // places names the first.
     const JsonValue& recipe = context.recipe;
+    const std::string& version = asString(member(recipe, "version"));
+    const std::string& exeDigest = asString(member(member(recipe, "link"), "normalized_sha256"));
     std::vector<std::string> modules;
     for (const JsonValue& module : asArray(member(member(recipe, "kernel"), "modules"))) modules.push_back(asString(module));
     SYSTEMTIME now{};
     GetSystemTime(&now);
     const UtcTime builtUtc{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    writeFileAtomic(buildStampPath(context.gameFolder),
-                    formatBuildStamp(asString(member(recipe, "version")),
-                                     asString(member(member(recipe, "link"), "normalized_sha256")), modules, builtUtc));
+    writeFileAtomic(buildStampPath(context.gameFolder), formatBuildStamp(version, exeDigest, modules, builtUtc));
 }
 
 }  // namespace quellmark::builder

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/json.h"
+#include "tests/support/build_context_fixture.h"
+#include "tests/support/error_message.h"
+#include "tests/support/test_folder.h"
 
 namespace quellmark::builder {
 namespace {
@@ -25,6 +28,24 @@ TEST(BuildStampTest, AnEmptyModuleListKeepsItsBracketsAndTheFollowingMember) {
     const JsonValue parsed = parseJsonDocument(stamp);
     EXPECT_EQ(asString(member(parsed, "version")), "v");
     EXPECT_TRUE(member(parsed, "kernel_modules").items.empty());
+}
+
+// A recipe broken in two places names the member the stamp holds first,
+// and no stamp is written.
+TEST(BuildStampTest, MembersAreReadInTheOrderTheStampHoldsThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"link": {"normalized_sha256": "d"}, "kernel": {"modules": 1}})", "Missing field: version"},
+        {R"({"version": "v", "kernel": {}})", "Missing field: link"},
+        {R"({"version": "v", "link": {"normalized_sha256": "d"}, "kernel": {"modules": [2]}})", "Expected a string"},
+    };
+    for (const auto& [recipe, message] : cases) {
+        testing::TestFolder folder;
+        testing::BuildContextFixture build{folder / L"kit", folder / L"work"};
+        build.context.gameFolder = folder / L"game";
+        build.context.recipe = parseJsonDocument(recipe);
+        EXPECT_EQ(testing::errorMessage([&] { writeBuildStamp(build.context); }), message) << recipe;
+        EXPECT_FALSE(std::filesystem::exists(folder / L"game")) << recipe;
+    }
 }
 
 }  // namespace

@@ -39,7 +39,10 @@ void extractProgram(BuildContext& context) {
     const JsonValue& exe = member(context.recipe, "exe");
     std::ifstream image(context.discImagePath, std::ios::binary);
     if (!image) failBuild("Cannot open the disc image.");
-    const std::string program = readProgramFromDisc(image, asString(member(exe, "iso_name")));
+    // The program's name is read only once the file system has been read, so
+    // a damaged image says so even where the recipe is broken too.
+    const std::string root = readRootDirectory(image);
+    const std::string program = readProgramFromRoot(image, root, asString(member(exe, "iso_name")));
     if (sha256Hex(program) != asString(member(exe, "sha256"))) {
         failBuild("The game program on this disc is not the supported KQTR-04170 revision.");
     }

@@ -2,6 +2,7 @@
 
 #include "builder/build_error.h"
 #include "builder/function_list_scan.h"
+#include "builder/recipe_path.h"
 #include "common/files.h"
 #include "common/sha256.h"
 #include "common/text.h"
@@ -14,7 +15,8 @@ void writeFunctionList(BuildContext& context) {
     const std::filesystem::path input = context.workFolder / L"input";
     const std::string program = readFileBytes(input / utf8ToWide(programName));
     requirePsxExe(program);
-    const std::string extraSeeds = readFileBytes(context.kitFolder / utf8ToWide(asString(member(seeds, "extra"))));
+    const std::filesystem::path extra = recipeRelativePath(asString(member(seeds, "extra")));
+    const std::string extraSeeds = readFileBytes(context.kitFolder / extra);
     const std::string list = formatFunctionList(program, programName, extraSeeds);
     if (sha256Hex(list) != asString(member(seeds, "sha256"))) {
         failBuild("The function list differs from the tested release.");

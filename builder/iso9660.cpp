@@ -63,15 +63,23 @@ std::optional<size_t> findDirectoryRecord(const std::string& directory, const st
     return std::nullopt;
 }
 
-std::string readProgramFromDisc(std::istream& image, const std::string& isoName) {
+std::string readRootDirectory(std::istream& image) {
     const std::string descriptor = readDiscSectors(image, volumeDescriptorSector, sectorDataSize);
     if (descriptor[0] != 1 || descriptor.compare(1, 5, "CD001") != 0) {
         failBuild("The disc image has no readable file system.");
     }
-    const std::string root = readDiscSectors(image, readLittleEndian32(descriptor, 158), readLittleEndian32(descriptor, 166));
+    return readDiscSectors(image, readLittleEndian32(descriptor, 158), readLittleEndian32(descriptor, 166));
+}
+
+std::string readProgramFromRoot(std::istream& image, const std::string& root, const std::string& isoName) {
     const std::optional<size_t> record = findDirectoryRecord(root, isoName);
     if (!record) failBuild("The game program was not found on this disc image.");
     return readDiscSectors(image, readLittleEndian32(root, *record + 2), readLittleEndian32(root, *record + 10));
+}
+
+std::string readProgramFromDisc(std::istream& image, const std::string& isoName) {
+    const std::string root = readRootDirectory(image);
+    return readProgramFromRoot(image, root, isoName);
 }
 
 }  // namespace quellmark::builder

@@ -25,8 +25,12 @@ std::string readDiscSectors(std::istream& image, uint32_t sector, uint32_t count
 // ends its sector; records never continue into the next sector.
 std::optional<size_t> findDirectoryRecord(const std::string& directory, const std::string& name);
 
-// The primary volume descriptor check, the root directory search and the
-// program's bytes, failing with the user's messages.
+// The primary volume descriptor check and the root directory's bytes,
+// failing with the user's messages.
+std::string readRootDirectory(std::istream& image);
+// The root directory search and the program's bytes.
+std::string readProgramFromRoot(std::istream& image, const std::string& root, const std::string& isoName);
+// Both of the above.
 std::string readProgramFromDisc(std::istream& image, const std::string& isoName);
 
 uint32_t readLittleEndian32(const std::string& bytes, size_t offset);

@@ -77,6 +77,10 @@ DWORD tryCreateProcess(const std::wstring& program, std::wstring commandLine, DW
 // How often a start is tried before its error is reported.
 constexpr int startAttempts = 3;
 
+// The errors CreateProcessW gives for an attribute it cannot honour: then
+// the start itself may succeed without the job list.
+bool refusedForTheJobList(DWORD error) { return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER; }
+
 }  // namespace
 
 UniqueHandle openNullDevice(DWORD access) {
@@ -172,15 +176,24 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
         SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         inherited.push_back(handle);
     }
+    return startRetryingRefusals(program, job, [&](HANDLE jobList, PROCESS_INFORMATION& info) {
+        return tryCreateProcess(program, commandLine, flags, environment, folder, inherited, handles, jobList, info);
+    });
+}
+
+PROCESS_INFORMATION startRetryingRefusals(const std::wstring& program, HANDLE job, const StartAttempt& attempt) {
     PROCESS_INFORMATION info{};
     DWORD error = 0;
-    for (int attempt = 1; attempt <= startAttempts; ++attempt) {
-        error = tryCreateProcess(program, commandLine, flags, environment, folder, inherited, handles, job, info);
+    for (int tried = 1; tried <= startAttempts; ++tried) {
+        error = attempt(job, info);
         if (error == 0) return info;
         // Wine now and then refuses a start (error 1359), with or without a
-        // job list; the next try goes without the list, and the caller's
+        // job list; the later tries go without the list, and the caller's
         // assignment after the suspended start puts the child in its job.
-        if (job == nullptr && error != ERROR_INTERNAL_ERROR) break;
+        // Any other refusal (a missing program, access denied) would only
+        // be refused again.
+        const bool triedAgain = error == ERROR_INTERNAL_ERROR || (job != nullptr && refusedForTheJobList(error));
+        if (!triedAgain) break;
         job = nullptr;
     }
     throw startError(program, error);

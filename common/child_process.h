@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,14 @@ struct StandardHandles {
 PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::wstring commandLine, DWORD flags,
                                              const std::wstring& environment, const std::wstring& folder,
                                              const StandardHandles& handles, HANDLE job = nullptr);
+// One CreateProcessW, its child born in job when that is not null: 0 when
+// it started, else the system's error code.
+using StartAttempt = std::function<DWORD(HANDLE job, PROCESS_INFORMATION& info)>;
+// Makes attempts until one starts. Only a refusal that another try can
+// overcome is tried again: Wine's occasional error 1359 (ERROR_INTERNAL_ERROR)
+// and a job list the system refuses; the later tries go without the job
+// list. Fails with "Cannot start <program> (error <code>)".
+PROCESS_INFORMATION startRetryingRefusals(const std::wstring& program, HANDLE job, const StartAttempt& attempt);
 // The null device, not inheritable.
 UniqueHandle openNullDevice(DWORD access);
 

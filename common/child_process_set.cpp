@@ -59,24 +59,38 @@ std::vector<size_t> signalledHandles(const std::vector<HANDLE>& handles) {
     return signalled;
 }
 
+namespace {
+
+// A pipe holds a few KiB: a drain that took that much from one pipe may have
+// found its child waiting for room, so the pipes are looked at again at once.
+constexpr size_t fullPipeBytes = 4096;
+// While output trickles in, the pipes are looked at this often within a pass,
+// so that no child fills its pipe while the pass waits.
+constexpr DWORD trickleLookMs = 10;
+
+}  // namespace
+
 std::vector<FinishedChild> ProcessSet::wait(DWORD timeoutMs) {
     processes_.clear();
     for (const auto& child : children_) processes_.push_back(child->process);
-    // While output flows, a child may be blocked on its full pipe (it holds
-    // only a few kilobytes), so the next pass drains again at once instead
-    // of waiting out the interval.
-    const bool woken = waiter_.waitForAny(processes_, outputFlowing_ ? 0 : timeoutMs);
-
-    const ULONGLONG now = GetTickCount64();
-    if (outputFlowing_ || !woken || now - lastDrainMs_ >= timeoutMs) {
-        outputFlowing_ = false;
+    // The pass lasts until a child ends or timeoutMs has passed, whatever the
+    // children print; its end drains every pipe, and so does each look in
+    // between that the flow of output asks for.
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const auto left = static_cast<DWORD>(now < deadline ? deadline - now : 0);
+        const DWORD look = largestPiece_ >= fullPipeBytes ? 0
+                           : largestPiece_ > 0            ? std::min(left, trickleLookMs)
+                                                          : left;
+        const bool woken = waiter_.waitForAny(processes_, look);
+        largestPiece_ = 0;
         for (const auto& child : children_) {
             const std::string piece = readPipeAvailable(child->output);
-            if (piece.empty()) continue;
-            outputFlowing_ = true;
+            largestPiece_ = std::max(largestPiece_, piece.size());
             child->collected += piece;
         }
-        lastDrainMs_ = now;
+        if (woken || GetTickCount64() >= deadline) break;
     }
     // Children ended since the wait returned are found too: an end the
     // waiter did not hear of costs one pass interval, never a missed end.

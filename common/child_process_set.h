@@ -3,11 +3,10 @@
 // launcher's builder. One pass waits on every child at once (any number of
 // them: past the 64 handles one platform wait takes, ProcessExitWaiter
 // watches them) and hands back each child that has ended with everything it
-// wrote and its exit code. Every pipe is drained at least once per pass
-// interval, so no child stalls long on a full pipe while another is waited
-// for; between those drains a pass touches only the children that ended,
-// because under Wine each look at a pipe or a process is a call into the
-// server, and a compile step makes hundreds of passes. A child the set
+// wrote and its exit code. A pass lasts its whole interval unless a child
+// ends, and drains every pipe when it ends; while output flows it also looks
+// at the pipes within the interval, so no child stalls on a full pipe and a
+// talkative child does not make the passes come faster. A child the set
 // started is ended with its job as soon as it is handed back, so nothing it
 // left running outlives it; destroying the set ends every child still running.
 #pragma once
@@ -49,9 +48,9 @@ public:
 
     size_t size() const { return children_.size(); }
 
-    // One pass: waits until a child ends or timeoutMs has passed and returns
-    // the children that have ended, in start order. Every pipe is drained
-    // when the wait ran out, or when the last such drain is timeoutMs old.
+    // One pass: waits until a child ends or timeoutMs has passed, draining
+    // every pipe at its end (and within it while output flows), and returns
+    // the children that have ended, in start order.
     std::vector<FinishedChild> wait(DWORD timeoutMs);
     // What a running child has written since the last take.
     std::string takeOutput(uint64_t tag);
@@ -66,8 +65,7 @@ private:
     ProcessExitWaiter waiter_;
     std::vector<std::unique_ptr<Child>> children_;  // in start order
     std::vector<HANDLE> processes_;                 // reused by every pass
-    ULONGLONG lastDrainMs_ = 0;                     // when every pipe was last drained
-    bool outputFlowing_ = false;                    // the last drain found output
+    size_t largestPiece_ = 0;                       // the most one pipe gave at the last look
 };
 
 // The indexes of the handles that are signalled now, in order; a handle that

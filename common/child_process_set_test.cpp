@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "common/win_handle.h"
 #include "tests/support/process_run.h"
 
 namespace quellmark {
@@ -87,6 +88,54 @@ TEST(ProcessSetTest, AWaitReturnsAsSoonAsOneChildEndsAndNotBefore) {
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished.front().tag, 2u);
     EXPECT_EQ(set.size(), 1u);
+}
+
+// A child that prints all the time does not make the passes come faster:
+// each lasts its interval, and what the child printed meanwhile is taken.
+TEST(ProcessSetTest, OutputThatFlowsIsTakenWithinThePassWithoutEndingIt) {
+    ProcessSet set;
+    set.start(0, script({L"lines", L"100000", L"1"}), L"", L"", 0);
+    std::string taken;
+    for (int pass = 0; pass < 4; ++pass) {
+        const ULONGLONG before = GetTickCount64();
+        EXPECT_TRUE(set.wait(300).empty());
+        EXPECT_GE(GetTickCount64() - before, 290u) << pass;
+        const std::string piece = set.takeOutput(0);
+        if (pass > 0) {
+            EXPECT_NE(piece, "") << pass;
+        }
+        taken += piece;
+    }
+    EXPECT_EQ(taken.rfind("line 1\n", 0), 0u);
+}
+
+// Every pass drains every pipe, also one woken by another child's end: a
+// compiler must not wait on its full pipe because a neighbour ended first.
+// Events stand in for the ends of the other two.
+TEST(ProcessSetTest, APassWokenByOneEndDrainsEveryPipe) {
+    ChildProcess writer;
+    writer.start(script({L"sleep", L"300", L"out", L"written", L"sleep", L"120000"}), L"", L"", true, 0);
+    const UniqueHandle firstEnd(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    const UniqueHandle secondEnd(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ProcessSet set(3);
+    set.follow(0, writer.process(), writer.output());
+    set.follow(1, firstEnd.get(), nullptr);
+    set.follow(2, secondEnd.get(), nullptr);
+    ASSERT_EQ(set.wait(60000).size(), 1u);
+
+    // The line waits in the pipe before the next pass is woken.
+    DWORD waiting = 0;
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (PeekNamedPipe(writer.output(), nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0 &&
+           GetTickCount64() < deadline) {
+        Sleep(10);
+    }
+    ASSERT_GT(waiting, 0u);
+    SetEvent(secondEnd.get());
+    const std::vector<FinishedChild> finished = set.wait(60000);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished.front().tag, 2u);
+    EXPECT_EQ(set.takeOutput(0), "written\n");
 }
 
 // More children than one platform wait can watch: each one's end still

@@ -186,6 +186,73 @@ TEST(ChildProcessTest, MissingProgramReportsErrorTwo) {
     EXPECT_EQ(child.process(), nullptr);
 }
 
+// A refused start is tried again only where another try can succeed. The
+// system's own refusals of a missing program and of a folder in its place
+// come after one call, with the same message as ever.
+TEST(ChildProcessTest, AStartTheSystemRefusesIsTriedOnceWhatEverItsJob) {
+    TestFolder folder;
+    const UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    const std::filesystem::path programs[] = {folder / L"missing.exe", folder.path()};
+    for (const std::filesystem::path& program : programs) {
+        std::vector<HANDLE> jobs;
+        DWORD refusal = 0;
+        const std::string message = errorMessage([&] {
+            startRetryingRefusals(program.wstring(), job.get(), [&](HANDLE jobList, PROCESS_INFORMATION& info) {
+                jobs.push_back(jobList);
+                STARTUPINFOW startup{};
+                startup.cb = sizeof startup;
+                std::wstring commandLine = quoteArgument(program.wstring());
+                if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                   nullptr, nullptr, &startup, &info)) {
+                    return DWORD{0};
+                }
+                return refusal = GetLastError();
+            });
+        });
+        EXPECT_EQ(jobs, std::vector<HANDLE>{job.get()}) << pathToUtf8(program);
+        EXPECT_NE(refusal, 0u);
+        EXPECT_EQ(message, "Cannot start " + pathToUtf8(program) + " (error " + std::to_string(refusal) + ")");
+    }
+}
+
+// Which refusals are tried again, and how: Wine's occasional error 1359 up
+// to three times, a refused job list once more without it; the later tries
+// never carry the job list.
+TEST(ChildProcessTest, OnlyRefusalsAnotherTryCanOvercomeAreTriedAgain) {
+    const auto job = reinterpret_cast<HANDLE>(0x1234);
+    struct Case {
+        std::vector<DWORD> answers;  // of the successive calls; 0 starts
+        HANDLE job;
+        std::vector<HANDLE> jobsSeen;
+        DWORD reported;  // the error in the message, 0 when it started
+    };
+    const Case cases[] = {
+        {{ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, 0}, job, {job, nullptr, nullptr}, 0},
+        {{ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR}, nullptr, {nullptr, nullptr, nullptr},
+         ERROR_INTERNAL_ERROR},
+        {{ERROR_NOT_SUPPORTED, 0}, job, {job, nullptr}, 0},
+        {{ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER}, job, {job, nullptr}, ERROR_INVALID_PARAMETER},
+        {{ERROR_INVALID_PARAMETER}, nullptr, {nullptr}, ERROR_INVALID_PARAMETER},
+        {{ERROR_ACCESS_DENIED}, job, {job}, ERROR_ACCESS_DENIED},
+        {{ERROR_FILE_NOT_FOUND}, job, {job}, ERROR_FILE_NOT_FOUND},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::vector<HANDLE> jobsSeen;
+        const std::string message = errorMessage([&] {
+            startRetryingRefusals(L"C:\\Tools\\gcc.exe", c.job, [&](HANDLE jobList, PROCESS_INFORMATION&) {
+                jobsSeen.push_back(jobList);
+                return c.answers.at(jobsSeen.size() - 1);
+            });
+        });
+        EXPECT_EQ(jobsSeen, c.jobsSeen) << i;
+        const std::string expected = c.reported == 0 ? "(no error)"
+                                                     : "Cannot start C:\\Tools\\gcc.exe (error " +
+                                                           std::to_string(c.reported) + ")";
+        EXPECT_EQ(message, expected) << i;
+    }
+}
+
 // Starts the helper so that it starts a grandchild and both sleep a minute;
 // returns the grandchild's id once the helper has reported it (0 if never).
 DWORD startTreeOfTwo(ChildProcess& child) {

@@ -55,12 +55,20 @@ void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes
 
     std::filesystem::path temporary = path;
     temporary += L".tmp";
+    // Once the temporary exists, every failure removes it again: a full disk
+    // must not leave a stray (and possibly partial) "<name>.tmp" beside the
+    // player's files.
+    const auto failWithoutTemporary = [&](const char* what) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return std::runtime_error(what + pathToUtf8(path));
+    };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("Cannot write " + pathToUtf8(path));
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) throw std::runtime_error("Cannot write " + pathToUtf8(path));
+        out.close();
+        if (!out) throw failWithoutTemporary("Cannot write ");
     }
     // Anyone who has the target open at this instant (a reader of ours, the
     // game, a virus scanner) makes the move fail. Such opens last moments, so
@@ -70,7 +78,7 @@ void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes
         if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
         const DWORD error = GetLastError();
         if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || waited >= replaceRetryLimitMs) {
-            throw std::runtime_error("Cannot replace " + pathToUtf8(path));
+            throw failWithoutTemporary("Cannot replace ");
         }
         Sleep(replaceRetryMs);
     }

@@ -56,7 +56,7 @@ TEST(FilesTest, FailedWriteNamesTheTargetNotTheTemporary) {
     EXPECT_EQ(errorMessage([&] { writeFileAtomic(target, "x"); }), "Cannot write " + pathToUtf8(target));
 }
 
-TEST(FilesTest, FailedMoveKeepsTheOldContent) {
+TEST(FilesTest, FailedMoveKeepsTheOldContentAndRemovesTheTemporary) {
     TestFolder folder;
     const auto target = folder / L"QuellmarkVantorel.exe";
     writeFileAtomic(target, "old");
@@ -64,9 +64,10 @@ TEST(FilesTest, FailedMoveKeepsTheOldContent) {
     UniqueHandle locked(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(locked);
     EXPECT_EQ(errorMessage([&] { writeFileAtomic(target, "new"); }), "Cannot replace " + pathToUtf8(target));
+    EXPECT_FALSE(std::filesystem::exists(folder / L"QuellmarkVantorel.exe.tmp"));
     locked.reset();
     EXPECT_EQ(readFileBytes(target), "old");
-    writeFileAtomic(target, "new");  // the leftover temporary is reused
+    writeFileAtomic(target, "new");
     EXPECT_EQ(readFileBytes(target), "new");
 }
 

@@ -64,20 +64,34 @@ std::string sha256File(const std::filesystem::path& path, const HashProgress& pr
     if (!file) throw std::runtime_error("Cannot open " + pathToUtf8(path));
 
     LARGE_INTEGER size{};
-    const uint64_t total = GetFileSizeEx(file.get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+    const bool sizeKnown = GetFileSizeEx(file.get(), &size) != FALSE;
+    const uint64_t total = sizeKnown ? static_cast<uint64_t>(size.QuadPart) : 0;
 
     Sha256Stream sha;
     // The builder hashes every small object file it compiles, so the buffer
-    // fits the file: Wine touches every page of a read's buffer, and a fresh
-    // 4 MiB for each object cost more than all its hashing. One byte more
-    // than the size lets the first read take the whole file.
-    const auto bufferSize = static_cast<DWORD>(std::clamp<uint64_t>(total + 1, 4096, chunkSize));
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferSize);
+    // fits a file of known size: Wine touches every page of a read's buffer,
+    // and a fresh 4 MiB for each object cost more than all its hashing. One
+    // byte more than the size lets the first read take the whole file.
+    DWORD bufferSize = sizeKnown ? static_cast<DWORD>(std::clamp<uint64_t>(total + 1, 4096, chunkSize)) : chunkSize;
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferSize);
+    const auto readInto = [&](unsigned char* at, DWORD room) {
+        DWORD read = 0;
+        if (!ReadFile(file.get(), at, room, &read, nullptr)) {
+            throw std::runtime_error("Cannot read " + pathToUtf8(path));
+        }
+        return read;
+    };
     uint64_t done = 0;
     for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), buffer.get(), bufferSize, &read, nullptr)) {
-            throw std::runtime_error("Cannot read " + pathToUtf8(path));
+        DWORD read = readInto(buffer.get(), bufferSize);
+        if (read == bufferSize && bufferSize < chunkSize) {
+            // The file is larger than it was when its size was asked: the rest
+            // goes in whole chunks, and this one is filled up to a chunk too.
+            auto chunk = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
+            std::copy_n(buffer.get(), read, chunk.get());
+            buffer = std::move(chunk);
+            bufferSize = chunkSize;
+            read += readInto(buffer.get() + read, chunkSize - read);
         }
         if (read == 0) break;
         sha.add(buffer.get(), read);

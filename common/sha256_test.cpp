@@ -51,6 +51,21 @@ TEST(Sha256Test, FileProgressRunsOncePerChunk) {
     EXPECT_EQ(sha256File(folder / L"image.bin", {}), sha256Hex(std::string(chunk + 1, 'q')));
 }
 
+// A file can hold more than the size it reports (here a system file that
+// says 0 bytes): what the small buffer does not take goes on in whole
+// chunks, so the callback still runs once per 4 MiB, not once per 4 KiB.
+TEST(Sha256Test, FileLargerThanItsReportedSizeIsHashedInWholeChunks) {
+    const std::filesystem::path memoryMap = L"Z:\\proc\\self\\smaps";
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    sha256File(memoryMap, [&](uint64_t done, uint64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_GT(calls[0].first, 4096u);  // more than the small buffer holds
+    EXPECT_EQ(calls[0].second, 0u);
+}
+
 TEST(Sha256Test, CancelStopsAfterTheFirstChunk) {
     TestFolder folder;
     writeFileAtomic(folder / L"image.bin", std::string(9 * 1024 * 1024, 'q'));

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iterator>
 
 #include "common/files.h"
 #include "common/json.h"
+#include "common/sha256.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 #include "tests/builder_run.h"
@@ -30,6 +33,7 @@ struct FailureCase {
     std::vector<std::wstring> arguments{};          // for the builder, after --root and --log
     std::function<void(KitOptions&)> options{};
     bool failsBeforeCleanStart = false;  // the old stamp is still there
+    bool gameNeverStarts = false;        // refused before the game is started (its command is never logged)
 };
 
 std::function<std::string(const KitInfo&)> text(const std::string& message) {
@@ -50,6 +54,17 @@ JsonValue& record(JsonValue& recipe, size_t capture, size_t index) {
 }
 
 std::string under(const KitInfo& kit, const fs::path& relative) { return pathToUtf8(kit.root / relative); }
+
+// Cuts the disc image to its first bytes, with a recipe that still takes
+// the cut image as the supported one, so that only the reading finds it short.
+void cutDisc(const KitInfo& kit, uint64_t bytes) {
+    const std::string image = readFileBytes(kit.discImage).substr(0, bytes);
+    writeFileAtomic(kit.discImage, image);
+    editRecipe([&](JsonValue& recipe) {
+        memberOf(memberOf(recipe, "disc"), "size") = jsonInteger(static_cast<int64_t>(image.size()));
+        memberOf(memberOf(recipe, "disc"), "sha256") = jsonText(sha256Hex(image));
+    })(kit);
+}
 
 void flipByte(const fs::path& file, uint64_t offset) {
     std::string bytes = readFileBytes(file);
@@ -100,6 +115,16 @@ std::vector<FailureCase> failureCases() {
          .prepare = editRecipe([](JsonValue& recipe) {
              memberOf(memberOf(memberOf(recipe, "kernel"), "captures").items[1], "file") = jsonText("C:\\windows\\x.json");
          })},
+        {.name = "ExtraSeedsOutsideTheKit", .message = text("Invalid path in recipe: ..\\game.toml"),
+         .prepare = editRecipe(
+             [](JsonValue& recipe) { memberOf(memberOf(recipe, "seeds"), "extra") = jsonText("..\\game.toml"); })},
+        // Broken in two places: the first member read is the first one the build needs.
+        {.name = "UnitWithoutProfileAndSource", .message = text("Missing field: profile"),
+         .prepare = editRecipe([](JsonValue& recipe) {
+             JsonValue& unit = memberOf(memberOf(recipe, "compile"), "units").items[0];
+             removeMember(unit, "profile");
+             removeMember(unit, "source");
+         })},
         {.name = "ModuleNotAString", .message = text("Expected a string"),
          .prepare = editRecipe(
              [](JsonValue& recipe) { memberOf(memberOf(recipe, "kernel"), "modules").items[1] = jsonInteger(7); })},
@@ -114,6 +139,13 @@ std::vector<FailureCase> failureCases() {
          .prepare = [](const KitInfo& kit) { flipByte(kit.discImage, 1000000); }},
         {.name = "DiscTruncated", .message = text("The disc image is truncated."),
          .options = [](KitOptions& options) { options.discFault = DiscFault::Truncated; }},
+        {.name = "DiscCutInItsRootDirectoryAndRecipeWithoutProgramName",
+         .message = text("The disc image is truncated."),
+         .prepare =
+             [](const KitInfo& kit) {
+                 cutDisc(kit, 17 * 2352 + 100);  // the volume descriptor whole, its root directory not
+                 editRecipe([](JsonValue& recipe) { removeMember(memberOf(recipe, "exe"), "iso_name"); })(kit);
+             }},
         {.name = "DiscWithoutFileSystem", .message = text("The disc image has no readable file system."),
          .options = [](KitOptions& options) { options.discFault = DiscFault::NoFileSystem; }},
         {.name = "ProgramNotOnDisc", .message = text("The game program was not found on this disc image."),
@@ -183,6 +215,9 @@ std::vector<FailureCase> failureCases() {
          .message = text("The game did not reach its expected start-up state in time. See the build log."),
          .control = {"QuellmarkVantorel.skip_pages=2"},
          .options = [](KitOptions& options) { options.bootTimeoutSeconds = 1; }},
+
+        {.name = "BootTimeoutZero", .message = text("Invalid kernel recipe."),
+         .options = [](KitOptions& options) { options.bootTimeoutSeconds = 0; }, .gameNeverStarts = true},
 
         // The kernel step.
         {.name = "KernelPageDiffers", .message = text("A kernel page differs from the tested release."),
@@ -255,6 +290,9 @@ TEST_P(BuilderFailureTest, EndsWithItsMessageAndLeavesNothingRunning) {
                                                   run.lines.back() + "\r\n") == 0)
             << log.substr(log.size() > 300 ? log.size() - 300 : 0);
     }
+    if (failure.gameNeverStarts) {
+        EXPECT_EQ(readFileBytes(kit.root / "build.log").find("--headless"), std::string::npos);
+    }
     EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
 }
 
@@ -323,6 +361,44 @@ TEST(BuilderStampTest, StampThatCannotBeRemovedStopsTheBuild) {
         const std::string log = readFileBytes(kit.root / "build.log");
         EXPECT_TRUE(log.ends_with("ERROR Cannot remove " + pathToUtf8(stamp) + "\r\n")) << log;
     }
+}
+
+// A game that prints all the time is still looked at once per quarter
+// second: its output is taken while the builder waits, without making the
+// passes (each a progress line, a log line and a read of the captures) come
+// faster. Nothing it printed is lost.
+TEST(BuilderFirstStartTest, AGameThatPrintsAllTheTimeGetsOnePassPerQuarterSecond) {
+    TestFolder folder;
+    KitOptions options;
+    options.prebuilt = true;
+    options.bootTimeoutSeconds = 2;
+    options.control = {"QuellmarkVantorel.print_every_ms=1", "QuellmarkVantorel.skip_pages=2",
+                       "QuellmarkVantorel.capture_delay_ms=50"};
+    const KitInfo kit = writeKit(folder / "Quellmark", options);
+
+    const auto started = std::chrono::steady_clock::now();
+    const BuildRun run = runBuilderOn(kit);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "ERROR The game did not reach its expected start-up state in time. See the build log.");
+    const auto passes = static_cast<double>(std::count_if(
+        run.lines.begin(), run.lines.end(),
+        [](const std::string& line) { return line.ends_with(" Starting the game once to prepare it"); }));
+    // The first start lasts at least 3 s (the limit is passed at 3 whole seconds)
+    // and at most the whole run.
+    EXPECT_GE(passes, 3.0);
+    EXPECT_LE(passes, seconds * 4 + 2) << seconds << " s";
+
+    const std::string log = readFileBytes(kit.root / "build.log");
+    uint64_t ticks = 0;
+    for (size_t at = log.find("QuellmarkVantorel: tick "); at != std::string::npos;
+         at = log.find("QuellmarkVantorel: tick ", at + 1)) {
+        const std::string number = log.substr(at + 24, log.find('\r', at) - at - 24);
+        ASSERT_EQ(number, std::to_string(ticks + 1));
+        ++ticks;
+    }
+    EXPECT_GT(ticks, 100u);
+    EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
 }
 
 // A wrong size is found before any hashing.

@@ -23,9 +23,9 @@ constexpr DWORD compilePassMs = 100;
 // Starts the compiler of units[index], tagged with its index.
 void startUnit(BuildContext& context, ProcessSet& compilers, const JsonValue& unit, uint64_t index,
                const std::wstring& environment) {
+    ArgumentList arguments = buildCompilerCommand(context, asString(member(unit, "profile")));
     const fs::path source = recipeRelativePath(asString(member(unit, "source")));
     const fs::path object = recipeRelativePath(asString(member(unit, "object")));
-    ArgumentList arguments = buildCompilerCommand(context, asString(member(unit, "profile")));
     arguments.push_back(L"-c");
     arguments.push_back((context.workFolder / L"generated" / source).native());
     arguments.push_back(L"-o");

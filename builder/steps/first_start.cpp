@@ -87,6 +87,10 @@ void takeWantedPages(const JsonValue& document, const std::set<std::string>& wan
 
 PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
     std::set<std::string> wanted = wantedPages(kernel);
+    // A limit below one second (or beyond 32 bits) has no meaning and would
+    // divide by zero below; such a recipe is refused before the game starts.
+    const int64_t timeLimit = asInteger(member(kernel, "boot_timeout_seconds"));
+    if (timeLimit < 1 || timeLimit > INT32_MAX) failBuild("Invalid kernel recipe.");
 
     const fs::path runFolder = context.workFolder / L"kernel-run";
     fs::remove_all(runFolder);
@@ -108,9 +112,6 @@ PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
     // Destroying the set ends the game's job on every failure path.
     ProcessSet game;
     game.start(0, arguments, runFolder.native(), environment, 0);
-    const int64_t timeLimit = asInteger(member(kernel, "boot_timeout_seconds"));
-    // A limit below one second (or beyond 32 bits) has no meaning and would divide by zero below.
-    if (timeLimit < 1 || timeLimit > INT32_MAX) failBuild("Invalid kernel recipe.");
     const auto started = std::chrono::steady_clock::now();
 
     CaptureCollector collector(capturesFile, std::move(wanted));

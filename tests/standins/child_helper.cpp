@@ -2,6 +2,7 @@
 // arguments as a little script, left to right:
 //   out TEXT | err TEXT   write TEXT and a line feed to stdout / stderr
 //   big MB                write MB mebibytes to stdout
+//   lines N MS            write N numbered lines ("line <n>") to stdout, one every MS ms
 //   sleep MS              sleep
 //   grandchild MS         start a copy of itself that sleeps MS; print "grandchild <pid>"
 //   env                   print every environment entry, one per line
@@ -50,6 +51,13 @@ int wmain(int argc, wchar_t** argv) {
             const std::string block(1024 * 1024, 'x');
             for (int m = 0; m < _wtoi(value.c_str()); ++m) writeTo(STD_OUTPUT_HANDLE, block);
             ++i;
+        } else if (command == L"lines" && i + 2 < argc) {
+            const int every = _wtoi(argv[i + 2]);
+            for (int n = 1; n <= _wtoi(value.c_str()); ++n) {
+                writeTo(STD_OUTPUT_HANDLE, "line " + std::to_string(n) + "\n");
+                Sleep(static_cast<DWORD>(every));
+            }
+            i += 2;
         } else if (command == L"sleep") {
             Sleep(static_cast<DWORD>(_wtoi(value.c_str())));
             ++i;

@@ -39,6 +39,15 @@ DWORD WINAPI exitLater(void* parameter) {
     return 0;
 }
 
+// A game that prints all the time: a numbered line every `every` ms.
+DWORD WINAPI printAllTheTime(void* parameter) {
+    const DWORD every = *static_cast<DWORD*>(parameter);
+    for (uint64_t line = 1;; ++line) {
+        say("QuellmarkVantorel: tick " + std::to_string(line) + "\n");
+        Sleep(every);
+    }
+}
+
 // Written in place, not atomically, as the game's own writer does: a reader
 // may see any prefix of it.
 void writeInPlace(const fs::path& path, const std::string& bytes) {
@@ -123,6 +132,11 @@ int wmain(int argc, wchar_t** argv) {
     if (const int64_t after = run.controlNumber("exit_after_ms", -1); after >= 0) {
         plan = {static_cast<DWORD>(after), static_cast<UINT>(run.controlNumber("exit_code", 0))};
         CloseHandle(CreateThread(nullptr, 0, exitLater, &plan, 0, nullptr));
+    }
+    static DWORD printEvery = 0;
+    if (const int64_t every = run.controlNumber("print_every_ms", -1); every >= 0) {
+        printEvery = static_cast<DWORD>(every);
+        CloseHandle(CreateThread(nullptr, 0, printAllTheTime, &printEvery, 0, nullptr));
     }
     if (const int64_t delay = run.controlNumber("start_delay_ms", 0); delay > 0) Sleep(static_cast<DWORD>(delay));
 
