@@ -180,7 +180,7 @@ std::vector<ImportCase> importCases() {
         {"split tracks: data and one audio track with INDEX 00",
          [](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1800}); }, 0, line(ready)},
         {"split tracks: data and two audio tracks with PREGAP and INDEX 00",
-         [](const fs::path& dumps) { return splitDump(dumps, twoAudioTracks, {0, 1500, 1900}); }, 0, line(ready)},
+         [](const fs::path& dumps) { return splitDump(dumps, twoAudioTracks, {0, 1500, 1800}); }, 0, line(ready)},
         {"a lone .bin", [](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.img", demoImage()); }, 0,
          line(ready)},
         {"names with blanks, quotes and letters beyond ASCII",
@@ -245,6 +245,18 @@ std::vector<ImportCase> importCases() {
          2,
          error("Track 1 of the cue sheet has MODE1/2048 sectors; the game needs raw 2352-byte sectors. Make a raw "
                ".bin/.cue dump of your disc.")},
+        {"a sheet of converted audio tracks",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Track 1.bin", sectors(demoImage(), 0, 1800));
+             writeBytes(dumps / L"Track 2.wav", std::string(4096, '\0'));
+             writeBytes(dumps / L"Quellmark.cue", "FILE \"Track 1.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+                                                  "    INDEX 01 00:00:00\r\nFILE \"Track 2.wav\" WAVE\r\n"
+                                                  "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+             return dumps / L"Quellmark.cue";
+         },
+         2,
+         error("The cue sheet names a WAVE file, Track 2.wav; the game needs every track as raw binary data. Make a "
+               "raw .bin/.cue dump of your disc.")},
         {"right size, other content",
          [otherContent](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherContent); }, 1,
          [otherContent] { return wrongDiscMessage(otherContent); }},
@@ -318,7 +330,7 @@ TEST(DiscImportTest, ImportsWhatItCanAndExplainsTheRestLeavingAGoodImageAlone) {
 TEST(DiscImportTest, TheMergedSheetPointsAtTheSameSectors) {
     for (const auto& [tracks, firstSectors] :
          std::vector<std::pair<std::vector<SplitTrack>, std::vector<size_t>>>{{oneAudioTrack, {0, 1800}},
-                                                                              {twoAudioTracks, {0, 1500, 1900}}}) {
+                                                                              {twoAudioTracks, {0, 1500, 1800}}}) {
         TestFolder folder;
         const fs::path installation = folder / installationName;
         fs::create_directories(installation);
@@ -458,7 +470,7 @@ TEST(DiscImportTest, AnImportKilledDuringTheCopyLosesNothing) {
     const std::string sheetInPlace = "REM the sheet in place\r\n" + cueSheet("Quellmark.bin");
     writeBytes(discImagePath(installation), demoImage());
     writeBytes(cueSheetPath(installation), sheetInPlace);
-    const fs::path dump = splitDump(folder / L"dumps", twoAudioTracks, {0, 1500, 1900});
+    const fs::path dump = splitDump(folder / L"dumps", twoAudioTracks, {0, 1500, 1800});
     const fs::path copy = setup::temporaryImagePath(installation);
     // The copy takes a few milliseconds here: the kill is tried until one
     // lands while the copy exists.
