@@ -177,6 +177,13 @@ std::vector<ImportCase> importCases() {
              return dumps / L"Quellmark (USA).cue";
          },
          0, line(ready)},
+        {"a sheet naming its image in another letter case",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Quellmark (USA).bin", demoImage());
+             writeBytes(dumps / L"Quellmark (USA).cue", cueSheet("QUELLMARK (usa).BIN"));
+             return dumps / L"Quellmark (USA).cue";
+         },
+         0, line(ready)},
         {"split tracks: data and one audio track with INDEX 00",
          [](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1800}); }, 0, line(ready)},
         {"split tracks: data and two audio tracks with PREGAP and INDEX 00",
@@ -431,7 +438,7 @@ TEST(DiscImportTest, ASecondImportWhileOneRunsFailsAtOnce) {
         UniqueHandle file(CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(file);
         LARGE_INTEGER size{};
-        size.QuadPart = 1000ll * 1024 * 1024;
+        size.QuadPart = 400ll * 1024 * 1024;
         ASSERT_TRUE(SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
     }
     std::atomic<bool> hashing{false};
@@ -456,7 +463,7 @@ TEST(DiscImportTest, ASecondImportWhileOneRunsFailsAtOnce) {
                                                       "ERROR Another disc import into this installation is running. "
                                                       "Wait for it to finish, then try again."}));
     EXPECT_EQ(first.exitCode, 1u);
-    EXPECT_NE(first.output.find("ERROR This dump is not the supported disc: found 1048576000 bytes"), std::string::npos);
+    EXPECT_NE(first.output.find("ERROR This dump is not the supported disc: found 419430400 bytes"), std::string::npos);
     EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
     EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
 }
