@@ -35,7 +35,6 @@ namespace quellmark::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using setup::DiscIdentity;
 
 const std::wstring importExe = QUELLMARK_QUELLMARKDISCIMPORT_EXE;
 // Blanks and letters beyond ASCII, as a player's folders have them.
@@ -140,6 +139,15 @@ fs::path splitDump(const fs::path& dumps, const std::vector<SplitTrack>& tracks,
     return dumps / L"Quellmark (USA).cue";
 }
 
+// The demo image as "Quellmark (USA).bin" beside a sheet that names it as given.
+DumpWriter imageWithSheetNaming(const std::string& nameInSheet) {
+    return [nameInSheet](const fs::path& dumps) {
+        writeBytes(dumps / L"Quellmark (USA).bin", demoImage());
+        writeBytes(dumps / L"Quellmark (USA).cue", cueSheet(nameInSheet));
+        return dumps / L"Quellmark (USA).cue";
+    };
+}
+
 const std::vector<SplitTrack> oneAudioTrack{{"Quellmark (USA) (Track 1).bin", "MODE2/2352"},
                                             {"Quellmark (USA) (Track 2).bin", "AUDIO", 150}};
 const std::vector<SplitTrack> twoAudioTracks{{"Quellmark (USA) (Track 1).bin", "MODE2/2352"},
@@ -170,20 +178,9 @@ std::vector<ImportCase> importCases() {
     longer.discSize = 2100ull * rawSectorSize;
     const std::string otherRevision = discImage(longer);
     return {
-        {"image and sheet under other names",
-         [](const fs::path& dumps) {
-             writeBytes(dumps / L"Quellmark (USA).bin", demoImage());
-             writeBytes(dumps / L"Quellmark (USA).cue", cueSheet("Quellmark (USA).bin"));
-             return dumps / L"Quellmark (USA).cue";
-         },
-         0, line(ready)},
-        {"a sheet naming its image in another letter case",
-         [](const fs::path& dumps) {
-             writeBytes(dumps / L"Quellmark (USA).bin", demoImage());
-             writeBytes(dumps / L"Quellmark (USA).cue", cueSheet("QUELLMARK (usa).BIN"));
-             return dumps / L"Quellmark (USA).cue";
-         },
-         0, line(ready)},
+        {"image and sheet under other names", imageWithSheetNaming("Quellmark (USA).bin"), 0, line(ready)},
+        {"a sheet naming its image in another letter case", imageWithSheetNaming("QUELLMARK (usa).BIN"), 0,
+         line(ready)},
         {"split tracks: data and one audio track with INDEX 00",
          [](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1800}); }, 0, line(ready)},
         {"split tracks: data and two audio tracks with PREGAP and INDEX 00",
