@@ -95,23 +95,32 @@ int wmain(int argc, wchar_t** argv) {
         setup::importDisc(sheet, installation, identity, quiet);
 
         std::vector<double> imports;
+        std::vector<double> copies;  // the import up to its last copy step
         std::vector<double> hashes;
         for (int i = 0; i < repetitions; ++i) {
+            // The last copy step (99) ends the copy; flushing the image to the
+            // disk and moving it and its sheet into place follow.
+            Clock::time_point copied;
             auto start = Clock::now();
-            setup::importDisc(sheet, installation, identity, quiet);
+            setup::importDisc(sheet, installation, identity, [&](int percent, const std::string&) {
+                if (percent == 99) copied = Clock::now();
+            });
             imports.push_back(secondsSince(start));
+            copies.push_back(imports.back() - secondsSince(copied));
             start = Clock::now();
             const std::string digest = sha256File(discImagePath(installation), {});
             hashes.push_back(secondsSince(start));
             if (digest != identity.sha256) throw std::runtime_error("the placed image differs from the dump");
-            std::printf("run %d: import %.3f s, sha256File %.3f s, ratio %.3f\n", i + 1, imports.back(),
-                        hashes.back(), imports.back() / hashes.back());
+            std::printf("run %d: import %.3f s (copied after %.3f s), sha256File %.3f s, ratio %.3f\n", i + 1,
+                        imports.back(), copies.back(), hashes.back(), imports.back() / hashes.back());
             std::fflush(stdout);
         }
         const double ratio = bench::median(imports) / bench::median(hashes);
         std::printf("median: import %.3f s (%.1f MB/s), sha256File %.3f s (%.1f MB/s)\n", bench::median(imports),
                     static_cast<double>(identity.size) / 1e6 / bench::median(imports), bench::median(hashes),
                     static_cast<double>(identity.size) / 1e6 / bench::median(hashes));
+        std::printf("copy and hash alone (without the flush to disk and the moves) / sha256File: %.3f\n",
+                    bench::median(copies) / bench::median(hashes));
         bench::printResult("disc import of a split-track dump / sha256File of the image", "<= 1.20",
                            bench::formatted("%.3f", ratio), ratio <= 1.2);
         fs::remove_all(scratch);

@@ -25,6 +25,16 @@ TEST(Sha256Test, KnownDigests) {
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+// Bytes that arrive in pieces, empty ones among them, hash as the whole does.
+TEST(Sha256Test, AStreamInPiecesGivesTheDigestOfTheWhole) {
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    Sha256Stream stream;
+    for (size_t at = 0; at < text.size(); at += 7) stream.add(text.data() + at, std::min<size_t>(7, text.size() - at));
+    stream.add(text.data(), 0);
+    EXPECT_EQ(stream.finishHex(), "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592");
+    EXPECT_EQ(sha256Hex(text), "d7a8fbb307d7809469ca9abcb0082e4f8d5651e46d3cdb762d02d0bf37c9e592");
+}
+
 TEST(Sha256Test, FileProgressRunsOncePerChunk) {
     TestFolder folder;
     constexpr uint64_t chunk = 4 * 1024 * 1024;

@@ -120,6 +120,7 @@ public:
             at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         }
         finishTrack();
+        finishFile();
         if (tracks_ == 0) failImport(ImportExit::FormNotImportable, "The cue sheet names no track.");
         return std::move(sheet_);
     }
@@ -150,11 +151,21 @@ private:
 
     void readFile() {
         finishTrack();
+        finishFile();
         std::optional<CueFile> file = parseFileLine(trimmed(line_.substr(4)));
         if (!file) refuse();
-        if (!sheet_.files.empty() && sheet_.files.back().tracks.empty()) refuse();  // the previous FILE had no track
         sheet_.files.push_back(std::move(*file));
+        fileLine_ = lineNumber_;
+        fileText_ = line_;
         lastFrameInFile_ = 0;
+    }
+
+    // A FILE needs a track before the next FILE or the end of the sheet.
+    void finishFile() {
+        if (sheet_.files.empty() || !sheet_.files.back().tracks.empty()) return;
+        lineNumber_ = fileLine_;
+        line_ = fileText_;
+        refuse();
     }
 
     void readTrack(const std::vector<std::string>& words) {
@@ -226,6 +237,8 @@ private:
     CueSheet sheet_;
     std::string line_;
     int lineNumber_ = 0;
+    int fileLine_ = 0;
+    std::string fileText_;
     int tracks_ = 0;
     int lastTrackNumber_ = 0;
     uint32_t lastFrameInFile_ = 0;

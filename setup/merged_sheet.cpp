@@ -7,7 +7,11 @@
 namespace quellmark::setup {
 namespace {
 
-std::string twoDigits(int number) { return (number < 10 ? "0" : "") + std::to_string(number); }
+std::string twoDigits(int number) {
+    std::string text = std::to_string(number);
+    if (number < 10) text.insert(0, 1, '0');
+    return text;
+}
 
 }  // namespace
 

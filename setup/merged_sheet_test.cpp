@@ -16,7 +16,7 @@ TEST(MergedSheetTest, ASingleImageKeepsTheSheetItsDumperWrote) {
 TEST(MergedSheetTest, ShiftsEachIndexByTheSectorsOfTheFilesBefore) {
     const CueSheet sheet = readCueSheet(testing::splitCueSheet(
         {{"Track 1.bin", "MODE2/2352"}, {"Track 2.bin", "AUDIO", 150}, {"Track 3.bin", "AUDIO", 150, 75}}));
-    EXPECT_EQ(mergedCueSheet(sheet, {1800, 4575, 100}, "Quellmark.bin"),
+    EXPECT_EQ(mergedCueSheet(sheet, {1800, 4575, 200}, "Quellmark.bin"),
               "FILE \"Quellmark.bin\" BINARY\r\n"
               "  TRACK 01 MODE2/2352\r\n"
               "    INDEX 01 00:00:00\r\n"

@@ -35,7 +35,6 @@ namespace quellmark::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using setup::DiscIdentity;
 
 const std::wstring importExe = QUELLMARK_QUELLMARKDISCIMPORT_EXE;
 // Blanks and letters beyond ASCII, as a player's folders have them.
@@ -140,6 +139,15 @@ fs::path splitDump(const fs::path& dumps, const std::vector<SplitTrack>& tracks,
     return dumps / L"Quellmark (USA).cue";
 }
 
+// The demo image as "Quellmark (USA).bin" beside a sheet that names it as given.
+DumpWriter imageWithSheetNaming(const std::string& nameInSheet) {
+    return [nameInSheet](const fs::path& dumps) {
+        writeBytes(dumps / L"Quellmark (USA).bin", demoImage());
+        writeBytes(dumps / L"Quellmark (USA).cue", cueSheet(nameInSheet));
+        return dumps / L"Quellmark (USA).cue";
+    };
+}
+
 const std::vector<SplitTrack> oneAudioTrack{{"Quellmark (USA) (Track 1).bin", "MODE2/2352"},
                                             {"Quellmark (USA) (Track 2).bin", "AUDIO", 150}};
 const std::vector<SplitTrack> twoAudioTracks{{"Quellmark (USA) (Track 1).bin", "MODE2/2352"},
@@ -170,17 +178,13 @@ std::vector<ImportCase> importCases() {
     longer.discSize = 2100ull * rawSectorSize;
     const std::string otherRevision = discImage(longer);
     return {
-        {"image and sheet under other names",
-         [](const fs::path& dumps) {
-             writeBytes(dumps / L"Quellmark (USA).bin", demoImage());
-             writeBytes(dumps / L"Quellmark (USA).cue", cueSheet("Quellmark (USA).bin"));
-             return dumps / L"Quellmark (USA).cue";
-         },
-         0, line(ready)},
+        {"image and sheet under other names", imageWithSheetNaming("Quellmark (USA).bin"), 0, line(ready)},
+        {"a sheet naming its image in another letter case", imageWithSheetNaming("QUELLMARK (usa).BIN"), 0,
+         line(ready)},
         {"split tracks: data and one audio track with INDEX 00",
          [](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1800}); }, 0, line(ready)},
         {"split tracks: data and two audio tracks with PREGAP and INDEX 00",
-         [](const fs::path& dumps) { return splitDump(dumps, twoAudioTracks, {0, 1500, 1900}); }, 0, line(ready)},
+         [](const fs::path& dumps) { return splitDump(dumps, twoAudioTracks, {0, 1500, 1800}); }, 0, line(ready)},
         {"a lone .bin", [](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.img", demoImage()); }, 0,
          line(ready)},
         {"names with blanks, quotes and letters beyond ASCII",
@@ -245,6 +249,18 @@ std::vector<ImportCase> importCases() {
          2,
          error("Track 1 of the cue sheet has MODE1/2048 sectors; the game needs raw 2352-byte sectors. Make a raw "
                ".bin/.cue dump of your disc.")},
+        {"a sheet of converted audio tracks",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Track 1.bin", sectors(demoImage(), 0, 1800));
+             writeBytes(dumps / L"Track 2.wav", std::string(4096, '\0'));
+             writeBytes(dumps / L"Quellmark.cue", "FILE \"Track 1.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+                                                  "    INDEX 01 00:00:00\r\nFILE \"Track 2.wav\" WAVE\r\n"
+                                                  "  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+             return dumps / L"Quellmark.cue";
+         },
+         2,
+         error("The cue sheet names a WAVE file, Track 2.wav; the game needs every track as raw binary data. Make a "
+               "raw .bin/.cue dump of your disc.")},
         {"right size, other content",
          [otherContent](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherContent); }, 1,
          [otherContent] { return wrongDiscMessage(otherContent); }},
@@ -318,7 +334,7 @@ TEST(DiscImportTest, ImportsWhatItCanAndExplainsTheRestLeavingAGoodImageAlone) {
 TEST(DiscImportTest, TheMergedSheetPointsAtTheSameSectors) {
     for (const auto& [tracks, firstSectors] :
          std::vector<std::pair<std::vector<SplitTrack>, std::vector<size_t>>>{{oneAudioTrack, {0, 1800}},
-                                                                              {twoAudioTracks, {0, 1500, 1900}}}) {
+                                                                              {twoAudioTracks, {0, 1500, 1800}}}) {
         TestFolder folder;
         const fs::path installation = folder / installationName;
         fs::create_directories(installation);
@@ -419,7 +435,7 @@ TEST(DiscImportTest, ASecondImportWhileOneRunsFailsAtOnce) {
         UniqueHandle file(CreateFileW(large.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(file);
         LARGE_INTEGER size{};
-        size.QuadPart = 1000ll * 1024 * 1024;
+        size.QuadPart = 400ll * 1024 * 1024;
         ASSERT_TRUE(SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
     }
     std::atomic<bool> hashing{false};
@@ -444,7 +460,7 @@ TEST(DiscImportTest, ASecondImportWhileOneRunsFailsAtOnce) {
                                                       "ERROR Another disc import into this installation is running. "
                                                       "Wait for it to finish, then try again."}));
     EXPECT_EQ(first.exitCode, 1u);
-    EXPECT_NE(first.output.find("ERROR This dump is not the supported disc: found 1048576000 bytes"), std::string::npos);
+    EXPECT_NE(first.output.find("ERROR This dump is not the supported disc: found 419430400 bytes"), std::string::npos);
     EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
     EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
 }
@@ -458,7 +474,7 @@ TEST(DiscImportTest, AnImportKilledDuringTheCopyLosesNothing) {
     const std::string sheetInPlace = "REM the sheet in place\r\n" + cueSheet("Quellmark.bin");
     writeBytes(discImagePath(installation), demoImage());
     writeBytes(cueSheetPath(installation), sheetInPlace);
-    const fs::path dump = splitDump(folder / L"dumps", twoAudioTracks, {0, 1500, 1900});
+    const fs::path dump = splitDump(folder / L"dumps", twoAudioTracks, {0, 1500, 1800});
     const fs::path copy = setup::temporaryImagePath(installation);
     // The copy takes a few milliseconds here: the kill is tried until one
     // lands while the copy exists.
