@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/system_function.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 
@@ -15,12 +16,32 @@ namespace {
 
 constexpr DWORD chunkSize = 4 * 1024 * 1024;
 
+// bcrypt.dll is not one of the DLLs Windows always takes from the system
+// folder, so it is loaded from there rather than imported. Loaded once and
+// kept for the whole run, like an import: the builder hashes every object
+// file, and a worker may still be hashing while the process ends.
+struct Bcrypt {
+    SystemFunction<decltype(BCryptOpenAlgorithmProvider)> openAlgorithmProvider{L"bcrypt.dll",
+                                                                                "BCryptOpenAlgorithmProvider"};
+    SystemFunction<decltype(BCryptCreateHash)> createHash{L"bcrypt.dll", "BCryptCreateHash"};
+    SystemFunction<decltype(BCryptHashData)> hashData{L"bcrypt.dll", "BCryptHashData"};
+    SystemFunction<decltype(BCryptFinishHash)> finishHash{L"bcrypt.dll", "BCryptFinishHash"};
+    SystemFunction<decltype(BCryptDestroyHash)> destroyHash{L"bcrypt.dll", "BCryptDestroyHash"};
+    SystemFunction<decltype(BCryptCloseAlgorithmProvider)> closeAlgorithmProvider{L"bcrypt.dll",
+                                                                                  "BCryptCloseAlgorithmProvider"};
+};
+
+const Bcrypt& bcrypt() {
+    static const Bcrypt* const functions = new Bcrypt;
+    return *functions;
+}
+
 // One provider and one hash object, released hash first on every path.
 class Sha256 {
 public:
     Sha256() {
-        if (BCryptOpenAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0 ||
-            BCryptCreateHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
+        if (bcrypt().openAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0 ||
+            bcrypt().createHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
             release();
             throw std::runtime_error("SHA-256 is unavailable");
         }
@@ -30,14 +51,14 @@ public:
     ~Sha256() { release(); }
 
     void add(const void* data, ULONG size) {
-        if (BCryptHashData(hash_, static_cast<PUCHAR>(const_cast<void*>(data)), size, 0) < 0) {
+        if (bcrypt().hashData(hash_, static_cast<PUCHAR>(const_cast<void*>(data)), size, 0) < 0) {
             throw std::runtime_error("SHA-256 failed");
         }
     }
 
     std::string finishHex() {
         UCHAR digest[32];
-        if (BCryptFinishHash(hash_, digest, sizeof digest, 0) < 0) throw std::runtime_error("SHA-256 failed");
+        if (bcrypt().finishHash(hash_, digest, sizeof digest, 0) < 0) throw std::runtime_error("SHA-256 failed");
         static const char digits[] = "0123456789abcdef";
         std::string text;
         text.reserve(64);
@@ -50,8 +71,8 @@ public:
 
 private:
     void release() {
-        if (hash_ != nullptr) BCryptDestroyHash(hash_);
-        if (provider_ != nullptr) BCryptCloseAlgorithmProvider(provider_, 0);
+        if (hash_ != nullptr) bcrypt().destroyHash(hash_);
+        if (provider_ != nullptr) bcrypt().closeAlgorithmProvider(provider_, 0);
         hash_ = nullptr;
         provider_ = nullptr;
     }
