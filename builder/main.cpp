@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "builder/driver.h"
+#include "common/system_function.h"
 
 int wmain(int argc, wchar_t** argv) {
+    quellmark::loadDllsFromSystemFolderOnly();
     // UTF-8 on the console, and no system error dialogs in an unattended build.
     SetConsoleOutputCP(CP_UTF8);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);

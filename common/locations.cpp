@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "common/system_function.h"
@@ -20,17 +21,31 @@ std::filesystem::path executablePath() {
     return std::filesystem::path(std::wstring(buffer.data(), count));
 }
 
-std::filesystem::path userDataFolder() {
+namespace {
+
+std::filesystem::path knownFolder(const KNOWNFOLDERID& id, const std::string& failure) {
     const SystemFunction<decltype(SHGetKnownFolderPath)> getKnownFolderPath(L"shell32.dll", "SHGetKnownFolderPath");
     const SystemFunction<decltype(CoTaskMemFree)> freeTaskMemory(L"ole32.dll", "CoTaskMemFree");
     PWSTR folder = nullptr;
-    if (FAILED(getKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+    if (FAILED(getKnownFolderPath(id, 0, nullptr, &folder))) {
         freeTaskMemory(folder);
-        throw std::runtime_error("Cannot locate user data folder");
+        throw std::runtime_error(failure);
     }
-    std::filesystem::path result = std::filesystem::path(folder) / L"QuellmarkVantorel";
+    std::filesystem::path result(folder);
     freeTaskMemory(folder);
     return result;
 }
+
+}  // namespace
+
+std::filesystem::path userDataFolder() {
+    return knownFolder(FOLDERID_LocalAppData, "Cannot locate user data folder") / L"QuellmarkVantorel";
+}
+
+std::filesystem::path localAppDataFolder() {
+    return knownFolder(FOLDERID_LocalAppData, "Cannot locate local application data folder");
+}
+
+std::filesystem::path profileFolder() { return knownFolder(FOLDERID_Profile, "Cannot locate profile folder"); }
 
 }  // namespace quellmark

@@ -10,5 +10,9 @@ namespace quellmark {
 std::filesystem::path executablePath();
 // Only computes the path; whoever writes below it creates what it needs.
 std::filesystem::path userDataFolder();
+// The user's local application data folder and profile folder; fail with
+// "Cannot locate <which> folder".
+std::filesystem::path localAppDataFolder();
+std::filesystem::path profileFolder();
 
 }  // namespace quellmark

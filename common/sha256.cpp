@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/system_function.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 
@@ -15,11 +16,31 @@ namespace {
 
 constexpr DWORD chunkSize = 4 * 1024 * 1024;
 
+// bcrypt.dll is not one of the DLLs Windows always takes from the system
+// folder, so it is loaded from there rather than imported. Loaded once and
+// kept for the whole run, like an import: the builder hashes every object
+// file, and a worker may still be hashing while the process ends.
+struct Bcrypt {
+    SystemFunction<decltype(BCryptOpenAlgorithmProvider)> openAlgorithmProvider{L"bcrypt.dll",
+                                                                                "BCryptOpenAlgorithmProvider"};
+    SystemFunction<decltype(BCryptCreateHash)> createHash{L"bcrypt.dll", "BCryptCreateHash"};
+    SystemFunction<decltype(BCryptHashData)> hashData{L"bcrypt.dll", "BCryptHashData"};
+    SystemFunction<decltype(BCryptFinishHash)> finishHash{L"bcrypt.dll", "BCryptFinishHash"};
+    SystemFunction<decltype(BCryptDestroyHash)> destroyHash{L"bcrypt.dll", "BCryptDestroyHash"};
+    SystemFunction<decltype(BCryptCloseAlgorithmProvider)> closeAlgorithmProvider{L"bcrypt.dll",
+                                                                                  "BCryptCloseAlgorithmProvider"};
+};
+
+const Bcrypt& bcrypt() {
+    static const Bcrypt* const functions = new Bcrypt;
+    return *functions;
+}
+
 }  // namespace
 
 Sha256Stream::Sha256Stream() {
-    if (BCryptOpenAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0 ||
-        BCryptCreateHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
+    if (bcrypt().openAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) < 0 ||
+        bcrypt().createHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0) < 0) {
         release();
         throw std::runtime_error("SHA-256 is unavailable");
     }
@@ -32,7 +53,9 @@ void Sha256Stream::add(const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {
         const auto piece = static_cast<ULONG>(std::min<size_t>(size, 1u << 30));
-        if (BCryptHashData(hash_, const_cast<PUCHAR>(bytes), piece, 0) < 0) throw std::runtime_error("SHA-256 failed");
+        if (bcrypt().hashData(hash_, const_cast<PUCHAR>(bytes), piece, 0) < 0) {
+            throw std::runtime_error("SHA-256 failed");
+        }
         bytes += piece;
         size -= piece;
     }
@@ -40,7 +63,7 @@ void Sha256Stream::add(const void* data, size_t size) {
 
 std::string Sha256Stream::finishHex() {
     UCHAR digest[32];
-    if (BCryptFinishHash(hash_, digest, sizeof digest, 0) < 0) throw std::runtime_error("SHA-256 failed");
+    if (bcrypt().finishHash(hash_, digest, sizeof digest, 0) < 0) throw std::runtime_error("SHA-256 failed");
     static const char digits[] = "0123456789abcdef";
     std::string text;
     text.reserve(64);
@@ -52,8 +75,8 @@ std::string Sha256Stream::finishHex() {
 }
 
 void Sha256Stream::release() {
-    if (hash_ != nullptr) BCryptDestroyHash(hash_);
-    if (provider_ != nullptr) BCryptCloseAlgorithmProvider(provider_, 0);
+    if (hash_ != nullptr) bcrypt().destroyHash(hash_);
+    if (provider_ != nullptr) bcrypt().closeAlgorithmProvider(provider_, 0);
     hash_ = nullptr;
     provider_ = nullptr;
 }

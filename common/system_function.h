@@ -46,4 +46,12 @@ private:
     Function* function_ = nullptr;
 };
 
+// Windows looks for a DLL that is not one of its known DLLs in the program's
+// own folder first, and a release is unpacked wherever the player likes
+// (Downloads, a shared games folder). So the programs import only known DLLs,
+// take every other one through SystemFunction, and start with this: every
+// later load by name, ours or one a system DLL makes, looks in the system
+// folder only.
+inline void loadDllsFromSystemFolderOnly() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
+
 }  // namespace quellmark

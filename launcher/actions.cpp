@@ -110,7 +110,7 @@ void dispatchAction(Launcher& launcher, const ClickZone& zone) {
     case TabControls: showPageEndingCapture(view, Page::Controls); break;
     case OpenSaves: openUserFolder(model, savesFolderName); break;
     case OpenLogs:
-        if (model.state == DiscProblem || model.state == BuildFailed) writeSupportReportInLogs(model);
+        if (model.state == DiscProblem || model.state == BuildFailed) startSupportReportInLogs(model);
         openUserFolder(model, logsFolderName);
         break;
     case TabHome:

@@ -30,6 +30,8 @@ class DiscHashProgress {
 public:
     // Tells nobody and never stops: a check without a running window.
     DiscHashProgress() = default;
+    // Tells nobody; stops once the launcher is quitting.
+    explicit DiscHashProgress(const std::atomic<bool>& quitting) : quitting_(&quitting) {}
     DiscHashProgress(HWND window, WorkerResults& results, const std::atomic<bool>& quitting)
         : window_(window), results_(&results), quitting_(&quitting) {}
     bool operator()(uint64_t done, uint64_t total);

@@ -27,22 +27,33 @@ void bringFirstInstanceForward() {
     SetForegroundWindow(existing);
 }
 
-void runMessageLoop() {
+// Runs until the window has been destroyed. A quit message alone does not
+// end it: any program can post WM_QUIT (or a WM_DESTROY that posts it) to us,
+// and ending here would free the launcher under a living window and stop a
+// build without asking.
+void runMessageLoop(HWND window) {
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got < 0) return;
+        if (got == 0) {
+            if (!IsWindow(window)) return;
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
 }
 
-// Stops the workers in order: the disc hash stops at its next progress
-// report, the builder's job ends with everything it started, and the build
-// thread stops at its next look at the quitting flag. Every wait is bounded,
-// so a builder that escaped its job (or will not die) cannot keep a launcher
-// without a window alive. The game, if any, keeps running.
+// Stops the workers in order: the disc hash and the support report's hashes
+// stop at their next chunk, the builder's job ends with everything it
+// started, and the build thread stops at its next look at the quitting flag.
+// Every wait is bounded, so a builder that escaped its job (or will not die)
+// cannot keep a launcher without a window alive. The game, if any, keeps running.
 void shutDown(LauncherModel& model) {
     model.quitting.exchange(true);
     if (model.discCheckThread.joinable()) model.discCheckThread.join();
+    model.reportThread.joinWithin(std::chrono::milliseconds(10000));
     if (model.builderProcess) model.builderProcess->terminate();
     if (model.buildThread.joinWithin(std::chrono::milliseconds(10000))) {
         releaseBuilder(model);
@@ -73,7 +84,7 @@ int runInteractive(Launcher& launcher) {
     if (!createFonts() || createMainWindow(launcher) == nullptr) return ExitFailure;
     model.discCheckThread = std::thread(runDiscCheck, model.window, model.folders.installation,
                                         std::ref(model.workerResults), std::cref(model.quitting));
-    runMessageLoop();
+    runMessageLoop(model.window);
     shutDown(model);
     return ExitNormal;
 }

@@ -71,6 +71,8 @@ struct LauncherModel {
     std::unique_ptr<ChildProcess> builderProcess;
     std::thread discCheckThread;
     WorkerThread buildThread;
+    // Writes the support report for the "Logs folder" button; joined when it reports.
+    WorkerThread reportThread;
 };
 
 enum class Page { Home, Settings, Controls };

@@ -61,12 +61,16 @@ std::vector<std::wstring> commandLineArguments() {
 }
 
 int runLauncher(const std::vector<std::wstring>& arguments) {
+    // The platform's split always gives the program as argument 0; no
+    // arguments at all means the command line could not be split.
+    if (arguments.empty()) return ExitFailure;
     auto launcher = std::make_unique<Launcher>();
     const int exitCode = runWithFolders(*launcher, arguments);
-    // A build thread given up on at shutdown may still look at the results
-    // queue and the quitting flag until the process ends, moments from now:
-    // the object stays for it.
-    if (launcher->model.buildThread.abandoned()) static_cast<void>(launcher.release());
+    // A build or report thread given up on at shutdown may still look at the
+    // results queue and the quitting flag until the process ends, moments
+    // from now: the object stays for it.
+    const LauncherModel& model = launcher->model;
+    if (model.buildThread.abandoned() || model.reportThread.abandoned()) static_cast<void>(launcher.release());
     return exitCode;
 }
 

@@ -36,7 +36,9 @@ int runScreenshot(Launcher& launcher, const std::wstring& file, const std::wstri
     LauncherModel& model = launcher.model;
     loadLauncherSettings(model.settings, model.folders.game);
     loadKeyBindings(model.bindings, model.folders.game);
-    if (!createFonts()) return ExitNotVerified;
+    // Code 2 says the bitmap could not be made or written; fonts that cannot
+    // be created are a failure of the program like any other.
+    if (!createFonts()) return ExitFailure;
     showPage(launcher.view, page);
     model.state = Ready;
     launcher.view.dpi = screenshotDpi;

@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/installation_layout.h"
 #include "common/json.h"
+#include "common/locations.h"
 #include "common/sha256.h"
 #include "common/shared_files.h"
 #include "common/text.h"
@@ -132,27 +133,29 @@ ShownFile readShownFile(const fs::path& path, const fs::path& gameFolder) {
     return shown;
 }
 
-FileCheck checkFile(const fs::path& path, const std::string& expected) {
+FileCheck checkFile(const fs::path& path, const std::string& expected, const std::atomic<bool>& quitting) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return FileCheck::Missing;
     try {
-        return sha256File(path, {}) == expected ? FileCheck::Matches : FileCheck::Differs;
+        const auto goOn = [&quitting](uint64_t, uint64_t) { return !quitting.load(); };
+        return sha256File(path, goOn) == expected ? FileCheck::Matches : FileCheck::Differs;
     } catch (const std::exception&) {
         return FileCheck::Unreadable;
     }
 }
 
 // Checks each (name, digest) member of a recipe object against the file of that name below folder.
-std::vector<CheckedFile> checkListedFiles(const JsonValue& listing, const fs::path& folder, const std::string& prefix) {
+std::vector<CheckedFile> checkListedFiles(const JsonValue& listing, const fs::path& folder, const std::string& prefix,
+                                          const std::atomic<bool>& quitting) {
     std::vector<CheckedFile> files;
     for (const auto& [name, digest] : asObject(listing).members) {
         const fs::path path = (folder / fs::path(utf8ToWide(name))).make_preferred();
-        files.push_back({prefix + name, checkFile(path, asString(digest))});
+        files.push_back({prefix + name, checkFile(path, asString(digest), quitting)});
     }
     return files;
 }
 
-KitFacts kitFacts(const fs::path& installation, JsonValue& recipe) {
+KitFacts kitFacts(const fs::path& installation, JsonValue& recipe, const std::atomic<bool>& quitting) {
     KitFacts kit;
     const fs::path kitFolder = kitFolderOf(installation);
     kit.recipe = recipePath(kitFolder);
@@ -161,7 +164,7 @@ KitFacts kitFacts(const fs::path& installation, JsonValue& recipe) {
         kit.recipeVersion = asString(member(recipe, "version"));
         if (const JsonValue* shipped = findMember(recipe, "kit")) {
             kit.listsKitFiles = true;
-            kit.files = checkListedFiles(member(*shipped, "files"), kitFolder, "");
+            kit.files = checkListedFiles(member(*shipped, "files"), kitFolder, "", quitting);
         }
     } catch (const std::exception& failure) {
         kit.recipeProblem = failure.what();
@@ -169,7 +172,7 @@ KitFacts kitFacts(const fs::path& installation, JsonValue& recipe) {
     return kit;
 }
 
-BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe) {
+BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe, const std::atomic<bool>& quitting) {
     BuiltGameFacts game;
     game.executable = gameExecutable(paths);
     std::error_code error;
@@ -192,7 +195,7 @@ BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& rec
         if (const JsonValue* kernel = findMember(recipe, "kernel")) {
             const std::string cacheDir = asString(member(*kernel, "cache_dir"));
             game.kernelFiles = checkListedFiles(member(*kernel, "files"), kernelCacheRoot(paths.game) / utf8ToWide(cacheDir),
-                                                "cache/" + cacheDir + "/");
+                                                "cache/" + cacheDir + "/", quitting);
         }
     } catch (const std::exception&) {
         // A recipe this damaged is already reported in the kit section.
@@ -212,9 +215,29 @@ VolumeSpace volumeSpace(const std::string& label, const fs::path& folder) {
     return space;
 }
 
+// The local application data folder and the profile folder, under their
+// own names and under the short names the build tools may see them by.
+std::vector<std::pair<fs::path, std::string>> privateFolders() {
+    std::vector<std::pair<fs::path, std::string>> folders;
+    const std::pair<fs::path (*)(), const char*> known[] = {{localAppDataFolder, "%LOCALAPPDATA%"},
+                                                            {profileFolder, "%USERPROFILE%"}};
+    for (const auto& [locate, variable] : known) {
+        try {
+            const fs::path folder = locate();
+            folders.emplace_back(folder, variable);
+            const std::optional<fs::path> toolForm = toolSafeForm(folder);
+            if (toolForm && *toolForm != folder) folders.emplace_back(*toolForm, variable);
+        } catch (const std::exception&) {
+            // A folder the shell cannot name cannot show up in the report either.
+        }
+    }
+    return folders;
+}
+
 }  // namespace
 
-SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCatalogue& catalogue) {
+SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCatalogue& catalogue,
+                                const std::atomic<bool>& quitting) {
     SupportFacts facts;
     facts.writtenUtc = utcNow();
     facts.system = systemFacts();
@@ -222,11 +245,11 @@ SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCata
 
     facts.disc.image = discImagePath(paths.installation);
     facts.disc.expected = supportedDisc();
-    facts.disc.found = inspectDiscImage(facts.disc.image, facts.disc.expected);
+    facts.disc.found = inspectDiscImage(facts.disc.image, facts.disc.expected, DiscHashProgress(quitting));
 
     JsonValue recipe;
-    facts.kit = kitFacts(paths.installation, recipe);
-    facts.game = builtGameFacts(paths, recipe);
+    facts.kit = kitFacts(paths.installation, recipe, quitting);
+    facts.game = builtGameFacts(paths, recipe, quitting);
 
     if (!paths.userData.empty()) {
         facts.buildLog = readLogTail(buildLogPath(paths.userData));
@@ -243,6 +266,7 @@ SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCata
     }
 
     facts.space = {volumeSpace("installation", paths.installation), volumeSpace("user data", paths.userData)};
+    facts.privateFolders = privateFolders();
     return facts;
 }
 

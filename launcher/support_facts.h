@@ -5,6 +5,7 @@
 // formatSupportReport (support_report.h) from these facts alone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -98,13 +99,19 @@ struct SupportFacts {
     std::vector<ShownFile> settingsFiles;
     std::vector<std::pair<std::string, std::string>> gameVariables;  // what the next game start sets
     std::vector<VolumeSpace> space;
+    // Folders whose names carry the account's name, each with the variable
+    // that stands for it in the report.
+    std::vector<std::pair<std::filesystem::path, std::string>> privateFolders;
 };
 
 // How many lines of each log the report shows.
 inline constexpr size_t logTailLines = 60;
 
 // Gathers everything for the report on this installation; paths.userData is
-// empty when the user-data folder cannot be located. Hashes the disc image.
-SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCatalogue& catalogue);
+// empty when the user-data folder cannot be located. Hashes the disc image
+// and the kit's files, each stopping at its next chunk once quitting is set
+// (the facts are then of no use).
+SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCatalogue& catalogue,
+                                const std::atomic<bool>& quitting);
 
 }  // namespace quellmark::launcher

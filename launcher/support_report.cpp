@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <system_error>
@@ -270,6 +271,45 @@ void spaceSection(Report& report, const std::vector<VolumeSpace>& volumes) {
     }
 }
 
+// The report promises no personal data, yet every path below the user's
+// profile carries the account's name, in its own lines and in the quoted
+// logs alike. So each private folder is shown as the variable that stands
+// for it, found the way Windows compares names: without regard to case. A
+// match must end the folder's name ("C:\Users\Al" is not in "C:\Users\Alice").
+std::string hidePrivateFolders(const std::string& report,
+                               const std::vector<std::pair<fs::path, std::string>>& folders) {
+    const std::wstring text = utf8ToWide(report);
+    std::wstring upper = text;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    std::vector<std::pair<std::wstring, std::wstring>> replacements;
+    for (const auto& [folder, variable] : folders) {
+        std::wstring name = folder.native();
+        while (name.size() > 1 && (name.back() == L'\\' || name.back() == L'/')) name.pop_back();
+        CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+        if (!name.empty()) replacements.emplace_back(std::move(name), utf8ToWide(variable));
+    }
+    // A folder inside another (local application data inside the profile) goes first.
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    std::wstring result;
+    result.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        for (const auto& [name, variable] : replacements) {
+            const size_t end = i + name.size();
+            if (upper.compare(i, name.size(), name) == 0 && (end == text.size() || !IsCharAlphaNumericW(text[end]))) {
+                result += variable;
+                i = end;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) result += text[i++];
+    }
+    return wideToUtf8(result);
+}
+
 }  // namespace
 
 std::string formatSupportReport(const SupportFacts& facts) {
@@ -286,12 +326,16 @@ std::string formatSupportReport(const SupportFacts& facts) {
     settingsSection(report, facts.settingsFiles);
     variablesSection(report, facts.gameVariables);
     spaceSection(report, facts.space);
-    return report.text();
+    return hidePrivateFolders(report.text(), facts.privateFolders);
 }
 
-bool writeSupportReport(const fs::path& file, const LauncherFolders& paths, const SettingsCatalogue& catalogue) {
+bool writeSupportReport(const fs::path& file, const LauncherFolders& paths, const SettingsCatalogue& catalogue,
+                        const std::atomic<bool>& quitting) {
     try {
-        writeFileAtomic(file, formatSupportReport(gatherSupportFacts(paths, catalogue)));
+        const std::string report = formatSupportReport(gatherSupportFacts(paths, catalogue, quitting));
+        // Hashes stopped by the launcher's end leave findings that are not true.
+        if (quitting.load()) return false;
+        writeFileAtomic(file, report);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -312,14 +356,16 @@ int runSupportReport(LauncherModel& model, const std::wstring& file) {
     } catch (const std::exception&) {
         // The settings section shows why launcher.ini could not be read; the variables are the defaults'.
     }
-    return writeSupportReport(target, model.folders, model.settings) ? ExitNormal : ExitNotVerified;
+    return writeSupportReport(target, model.folders, model.settings, model.quitting) ? ExitNormal : ExitNotVerified;
 }
 
-void writeSupportReportInLogs(const LauncherModel& model) {
-    // The disc image is hashed again: a moment's wait on an explicit click.
-    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    writeSupportReport(logsFolder(model.folders.userData) / supportReportName, model.folders, model.settings);
-    SetCursor(previous);
+void startSupportReportInLogs(LauncherModel& model) {
+    if (model.reportThread.joinable()) return;
+    model.reportThread.start([window = model.window, folders = model.folders, catalogue = model.settings,
+                              &results = model.workerResults, &quitting = model.quitting] {
+        writeSupportReport(logsFolder(folders.userData) / supportReportName, folders, catalogue, quitting);
+        results.post(window, {WorkerResult::Kind::ReportWritten, 0, {}});
+    });
 }
 
 }  // namespace quellmark::launcher

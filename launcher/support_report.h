@@ -9,6 +9,7 @@
 // leaves one in the logs folder while the home page shows a problem.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -22,9 +23,10 @@ inline constexpr wchar_t supportReportName[] = L"support-report.txt";
 
 std::string formatSupportReport(const SupportFacts& facts);
 
-// Gathers the facts and replaces the file atomically; false when it could not be written.
+// Gathers the facts and replaces the file atomically; false when it could
+// not be written, or when quitting was set meanwhile (nothing is written then).
 bool writeSupportReport(const std::filesystem::path& file, const LauncherFolders& paths,
-                        const SettingsCatalogue& catalogue);
+                        const SettingsCatalogue& catalogue, const std::atomic<bool>& quitting);
 
 // "--support-report file": exit code 0 written, 2 not written. A missing
 // parent folder is refused, not created: a typing error should not leave
@@ -32,8 +34,11 @@ bool writeSupportReport(const std::filesystem::path& file, const LauncherFolders
 int runSupportReport(LauncherModel& model, const std::wstring& file);
 
 // For the "Logs folder" button: writes the report into the logs folder
-// (creating it). A report that cannot be written is skipped; the folder
-// opens anyway.
-void writeSupportReportInLogs(const LauncherModel& model);
+// (creating it) on the report thread, because it hashes the disc image and
+// every kit file: the window keeps answering and the folder opens at once.
+// The thread gets the folders and settings by value and posts ReportWritten
+// when done; a click while a report is being written starts no second one.
+// A report that cannot be written is skipped.
+void startSupportReportInLogs(LauncherModel& model);
 
 }  // namespace quellmark::launcher

@@ -145,6 +145,24 @@ TEST(SupportReportTest, EachFindingIsStatedInWords) {
           "game log: not looked for: the user-data folder cannot be located",
           "user data: the folder cannot be located"},
          {}},
+        {"paths below the profile, in any case, in its own lines and in the quoted log",
+         [](SupportFacts& f) {
+             // Zo\u00EB: the match ignores case beyond ASCII too.
+             f.privateFolders = {{L"C:\\Users\\Zo\u00EB", "%USERPROFILE%"},
+                                 {L"C:\\Users\\ZOE~1", "%USERPROFILE%"},
+                                 {L"C:\\Users\\Zo\u00EB\\AppData\\Local", "%LOCALAPPDATA%"}};
+             f.folders = {L"c:\\users\\ZO\u00CB\\Games\\Quellmark", std::filesystem::path(L"C:\\Users\\ZOE~1\\Games")};
+             f.buildLog.path = L"C:\\USERS\\zo\u00EB\\appdata\\local\\QuellmarkVantorel\\logs\\build-last.log";
+             f.buildLog.lines = {"$ gcc.exe -c C:\\Users\\Zo\xC3\xAB\\AppData\\Local\\Temp\\a.c",
+                                 "C:\\Users\\Zo\xC3\xABlle\\x belongs to someone else", "see C:\\Users\\Zo\xC3\xAB."};
+         },
+         {"installation folder: %USERPROFILE%\\Games\\Quellmark",
+          "as the build tools see it: %USERPROFILE%\\Games (its short form: the name has characters outside ANSI "
+          "code page 1252)",
+          "build log: %LOCALAPPDATA%\\QuellmarkVantorel\\logs\\build-last.log",
+          "    $ gcc.exe -c %LOCALAPPDATA%\\Temp\\a.c", "    C:\\Users\\Zo\xC3\xABlle\\x belongs to someone else",
+          "    see %USERPROFILE%."},
+         {}},
         {"oversized settings file",
          [](SupportFacts& f) { f.settingsFiles = {{"keybinds.ini", L"C:\\g\\keybinds.ini", "", 100000, "[player1]\n", true}}; },
          {"keybinds.ini: C:\\g\\keybinds.ini, 100000 bytes; its first 10 bytes only", "    [player1]"}, {}},

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 
+#include "common/system_function.h"
 #include "launcher/actions.h"
 #include "launcher/build_check.h"
 #include "launcher/build_runner.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD useImmersiveDarkMode = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE, missing from older SDK headers
+// 50 % to 1000 % scaling: the range of DPI values the window accepts from WM_DPICHANGED.
+constexpr int minimumDpi = 48;
+constexpr int maximumDpi = 960;
 
 ZoneKey keyOf(const std::optional<ClickZone>& zone) {
     return zone ? ZoneKey{zone->action, zone->index, zone->slot} : ZoneKey{};
@@ -75,9 +79,13 @@ LRESULT onLeftButtonUp(Launcher& launcher, LPARAM lParam) {
     return 0;
 }
 
+// Any program can send WM_DPICHANGED: only a DPI a monitor can have, with
+// the rectangle the system suggests for it, is taken.
 LRESULT onDpiChanged(Launcher& launcher, HWND window, WPARAM wParam, LPARAM lParam) {
-    launcher.view.dpi = HIWORD(wParam);
+    const int dpi = HIWORD(wParam);
     const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (suggested == nullptr || dpi < minimumDpi || dpi > maximumDpi) return 0;
+    launcher.view.dpi = dpi;
     SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     repaint(launcher.model);
@@ -117,6 +125,7 @@ void applyWorkerResults(LauncherModel& model) {
         case WorkerResult::Kind::DiscChecked: onDiscChecked(model, result.value != 0); break;
         case WorkerResult::Kind::BuildLine: applyBuildLine(model, result.value, result.text); break;
         case WorkerResult::Kind::BuildFinished: finishBuild(model, static_cast<DWORD>(result.value)); break;
+        case WorkerResult::Kind::ReportWritten: model.reportThread.join(); break;
         }
     }
 }
@@ -156,7 +165,8 @@ std::optional<LRESULT> handleMessage(Launcher& launcher, HWND window, UINT messa
         return std::nullopt;
     case WM_CLOSE: return onClose(model, window);
     case WM_DESTROY:
-        model.quitting.exchange(true);
+        // Only wakes the message loop, which ends once the window is really
+        // gone: any program can post WM_DESTROY (or WM_QUIT) to us.
         PostQuitMessage(0);
         return 0;
     default: return std::nullopt;
@@ -166,20 +176,23 @@ std::optional<LRESULT> handleMessage(Launcher& launcher, HWND window, UINT messa
     return 0;
 }
 
-// The Launcher comes with the window's creation and is kept in the window's
-// user data; the few messages that arrive before WM_NCCREATE get the defaults.
-Launcher* launcherOf(HWND window, UINT message, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* launcher = static_cast<Launcher*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(launcher));
-        launcher->model.window = window;
-        return launcher;
-    }
-    return reinterpret_cast<Launcher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+// The Launcher comes with the window's creation (our own CreateWindowExW's
+// WM_NCCREATE) and is kept in the window's user data; the few messages that
+// arrive before it get the defaults.
+void attachLauncher(HWND window, LPARAM createParameters) {
+    auto* launcher = static_cast<Launcher*>(reinterpret_cast<const CREATESTRUCTW*>(createParameters)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(launcher));
+    launcher->model.window = window;
 }
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Launcher* launcher = launcherOf(window, message, lParam);
+    auto* launcher = reinterpret_cast<Launcher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        // Any program can send WM_NCCREATE; a later one changes nothing, not even the title.
+        if (launcher != nullptr) return TRUE;
+        attachLauncher(window, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     if (launcher == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     try {
         if (auto result = handleMessage(*launcher, window, message, wParam, lParam)) return *result;
@@ -190,6 +203,20 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// dwmapi.dll is not one of the DLLs Windows always takes from the system
+// folder, so it is not imported (it would be looked for beside the program
+// first) but loaded from there. The title bar's colour is a wish: when the
+// DLL or the attribute is missing, the window stays as it is.
+void askForDarkTitleBar(HWND window) {
+    try {
+        const SystemFunction<decltype(DwmSetWindowAttribute)> setWindowAttribute(L"dwmapi.dll",
+                                                                                 "DwmSetWindowAttribute");
+        const BOOL dark = TRUE;
+        setWindowAttribute(window, useImmersiveDarkMode, &dark, static_cast<DWORD>(sizeof dark));
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace
@@ -215,8 +242,7 @@ HWND createMainWindow(Launcher& launcher) {
                                         nullptr, instance, &launcher);
     if (window == nullptr) return nullptr;
     dpi = static_cast<int32_t>(GetDpiForWindow(window));
-    const BOOL dark = TRUE;
-    DwmSetWindowAttribute(window, useImmersiveDarkMode, &dark, sizeof dark);
+    askForDarkTitleBar(window);
     ShowWindow(window, SW_SHOWDEFAULT);
     UpdateWindow(window);
     return window;

@@ -1,4 +1,4 @@
-// How the worker threads (disc check, build watch) hand their results to the
+// How the worker threads (disc check, build watch, support report) hand their results to the
 // window thread. A result goes into this queue, owned by the launcher, and
 // the window is only told to look at it (MSG_WORKER_RESULTS carries nothing).
 // Any program on the desktop can post a message to our window, so a message
@@ -18,9 +18,9 @@ namespace quellmark::launcher {
 constexpr UINT MSG_WORKER_RESULTS = WM_APP + 1;
 
 struct WorkerResult {
-    enum class Kind { DiscProgress, DiscChecked, BuildLine, BuildFinished };
+    enum class Kind { DiscProgress, DiscChecked, BuildLine, BuildFinished, ReportWritten };
     Kind kind;
-    int32_t value;      // percent; 1/0 verified; a build line's percent or -1; the builder's exit code
+    int32_t value;      // percent; 1/0 verified; a build line's percent or -1; the builder's exit code; 0
     std::wstring text;  // a build line's text
 };
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <sstream>
 
@@ -227,6 +228,45 @@ TEST(SupportReportFormTest, ShowsTheEndOfTheLogsTheSettingsAndOnlyTheGamesVariab
     EXPECT_FALSE(hasLine(lines, "    line 41"));
     EXPECT_EQ(text.find("do-not-share-7f3a"), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The account's name is the last part of the profile folder (C:\users\<name>).
+// The installation lies below it (the test folder is in the user's temporary
+// folder) and the quoted build log names paths below it, in other cases.
+TEST(SupportReportFormTest, ShowsNoTraceOfTheAccountsName) {
+    TestFolder folder;
+    const KitInfo kit = installation(folder / L"install");
+    const fs::path logs = userDataFolder() / L"logs";
+    SavedFile buildLog(logs / L"build-last.log");
+    const std::string profile = pathToUtf8(profileFolder());
+    const std::string account = lowerAscii(pathToUtf8(profileFolder().filename()));
+    ASSERT_FALSE(account.empty());
+    writeFileAtomic(logs / L"build-last.log", "$ gcc.exe -c " + lowerAscii(pathToUtf8(userDataFolder())) +
+                                                  "\\work\\a.c\r\nCannot read " + profile + "\\Documents\\b.txt\r\n");
+
+    const fs::path report = folder / L"report.txt";
+    ASSERT_EQ(runReport(kit, {report.wstring()}), 0u);
+    const std::string text = readFileBytes(report);
+    const std::vector<std::string> lines = linesOf(text);
+    EXPECT_TRUE(hasLine(lines, "    $ gcc.exe -c %LOCALAPPDATA%\\QuellmarkVantorel\\work\\a.c")) << text;
+    EXPECT_TRUE(hasLine(lines, "    Cannot read %USERPROFILE%\\Documents\\b.txt")) << text;
+    // No part of a path, nor any word, is the account's name.
+    std::string word;
+    bool named = false;
+    for (const char c : lowerAscii(text) + "\n") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '~' || static_cast<unsigned char>(c) >= 0x80) {
+            word += c;
+            continue;
+        }
+        named = named || word == account;
+        word.clear();
+    }
+    EXPECT_FALSE(named) << "the report names the account \"" << account << "\":\n" << text;
 }
 
 TEST(SupportReportFormTest, WrittenWholeOrNotAtAll) {

@@ -1,8 +1,13 @@
 // The "Logs folder" button leaves a support report in the logs folder while
-// the home page shows a problem, and only then.
+// the home page shows a problem, and only then. The report is written beside
+// the window, which keeps answering and painting while it hashes.
 #include <gtest/gtest.h>
 
+#include "common/json.h"
 #include "common/locations.h"
+#include "common/text.h"
+#include "common/win_handle.h"
+#include "tests/support/json_build.h"
 #include "tests/window/window_test_support.h"
 
 namespace quellmark::testing {
@@ -10,13 +15,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Clicks "Logs folder" and waits for the shell's window of the logs folder, then closes it.
-bool openLogsFolder(const LauncherWindow& window) {
-    window.click(815, 530);
+void clickLogsFolder(const LauncherWindow& window) { window.click(815, 530); }
+
+// Waits for the shell's window of the logs folder and moves it off the launcher's window.
+bool logsFolderShown() {
     HWND shown = nullptr;
     if (!eventually([&] { return (shown = FindWindowW(nullptr, L"logs")) != nullptr; }, 20000)) return false;
-    PostMessageW(shown, WM_CLOSE, 0, 0);
-    return eventually([] { return FindWindowW(nullptr, L"logs") == nullptr; });
+    SetWindowPos(shown, nullptr, 1500, 900, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+// Closes every window of the logs folder.
+bool closeLogsFolders() {
+    return eventually([] {
+        const HWND shown = FindWindowW(nullptr, L"logs");
+        if (shown != nullptr) PostMessageW(shown, WM_CLOSE, 0, 0);
+        return shown == nullptr;
+    });
+}
+
+// A sparse kit file of the given size, listed in the recipe's kit files, so
+// that the report's hash of the kit takes a while.
+void addSparseKitFile(const KitInfo& kit, const std::string& name, int64_t size) {
+    const fs::path file = kit.root / L"kit" / utf8ToWide(name);
+    {
+        UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr));
+        ASSERT_TRUE(handle);
+        LARGE_INTEGER end{};
+        end.QuadPart = size;
+        ASSERT_TRUE(SetFilePointerEx(handle.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(handle.get()));
+    }
+    JsonValue recipe = parseJsonDocument(readFileBytes(kit.recipePath));
+    memberOf(memberOf(recipe, "kit"), "files").members.push_back({name, jsonText(std::string(64, '0'))});
+    writeFileAtomic(kit.recipePath, prettyJson(recipe));
 }
 
 TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
@@ -24,29 +56,54 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     KitOptions options;
     options.builderExe = QUELLMARK_QUELLMARKBUILDER_EXE;
     options.control = {"gcc.exit_code=1"};
-    writeInstallation(folder.path(), options);
+    const KitInfo kit = writeInstallation(folder.path(), options);
     const fs::path report = userDataFolder() / L"logs" / L"support-report.txt";
     fs::remove(report);
 
     LauncherWindow window(folder.path());
-    const auto mainButtonEnabled = [&](const WindowPixels& p) { return canvasPixel(window, p, 44, 428) == seen::Accent; };
-    ASSERT_TRUE(window.waitFor(mainButtonEnabled, 60000));
+    const auto enabled = [&](const WindowPixels& p) { return mainButtonEnabled(window, p); };
+    ASSERT_TRUE(window.waitFor(enabled, 60000));
 
     // Nothing is wrong yet: the folder opens without a report.
-    ASSERT_TRUE(openLogsFolder(window));
+    clickLogsFolder(window);
+    ASSERT_TRUE(logsFolderShown());
+    ASSERT_TRUE(closeLogsFolders());
     EXPECT_FALSE(fs::exists(report));
 
     window.click(480, 450);
     ASSERT_TRUE(window.waitFor(
-        [&](const WindowPixels& p) { return mainButtonEnabled(p) && canvasPixel(window, p, 42, 383) == seen::WarningDot; },
+        [&](const WindowPixels& p) { return enabled(p) && canvasPixel(window, p, 42, 383) == seen::WarningDot; },
         120000));
-    ASSERT_TRUE(openLogsFolder(window));
-    ASSERT_TRUE(fs::exists(report));
+
+    // The report hashes a gigabyte of kit: the folder opens at once, and
+    // while the report is being written the window answers and repaints.
+    addSparseKitFile(kit, "big.pak", 1024ll * 1024 * 1024);
+    clickLogsFolder(window);
+    ASSERT_TRUE(logsFolderShown());
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(window.window(), WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer), 0);
+    window.move(590, 530);  // "Saves folder"
+    EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 495, 512) == seen::PanelHover; },
+                               2000));
+    EXPECT_FALSE(fs::exists(report)) << "the report was written before the window answered";
+    // A second click while it is being written starts no second report.
+    clickLogsFolder(window);
+    const ULONGLONG clicked = GetTickCount64();
+    ASSERT_TRUE(eventually([&] { return fs::exists(report); }, 120000));
+    const auto firstWrite = fs::last_write_time(report);
     const std::string text = readFileBytes(report);
+    Sleep(static_cast<DWORD>(GetTickCount64() - clicked));
+    EXPECT_EQ(fs::last_write_time(report), firstWrite) << "a second report was written";
+    ASSERT_TRUE(closeLogsFolders());
+
+    // The report is whole.
     EXPECT_TRUE(text.starts_with("Quellmark Vantorel support report")) << text;
     EXPECT_NE(text.find("\nerror line: ERROR Compiling "), std::string::npos) << text;
     EXPECT_NE(text.find("\nfinding: the supported disc image\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nbuilt for this launcher: no, the game has to be built\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nbig.pak: differs from the tested release\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n== Free space\n"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(report.string() + ".tmp"));
 }
 
 }  // namespace

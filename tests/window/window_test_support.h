@@ -50,4 +50,9 @@ inline COLORREF canvasPixel(const LauncherWindow& window, const WindowPixels& pi
     return pixels.at(at.x, at.y);
 }
 
+// The home page's main button is enabled exactly when it is filled with the accent colour.
+inline bool mainButtonEnabled(const LauncherWindow& window, const WindowPixels& pixels) {
+    return canvasPixel(window, pixels, 44, 428) == seen::Accent;
+}
+
 }  // namespace quellmark::testing
