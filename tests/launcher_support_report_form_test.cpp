@@ -47,6 +47,18 @@ DWORD runReport(const KitInfo& kit, const ArgumentList& arguments, const fs::pat
     return result.timedOut ? 0xFFFFFFFF : result.exitCode;
 }
 
+// A path as the report shows it: below the local application data folder or
+// the profile (where the test folders are), that folder reads as its variable.
+std::string shown(const fs::path& path) {
+    const std::string text = pathToUtf8(path);
+    for (const auto& [folder, variable] : {std::pair{localAppDataFolder(), "%LOCALAPPDATA%"},
+                                           std::pair{profileFolder(), "%USERPROFILE%"}}) {
+        const std::string prefix = pathToUtf8(folder) + "\\";
+        if (text.starts_with(prefix)) return variable + text.substr(prefix.size() - 1);
+    }
+    return text;
+}
+
 size_t kitFileCount(const KitInfo& kit) {
     return member(member(parseJsonDocument(readFileBytes(kit.recipePath)), "kit"), "files").members.size();
 }
@@ -67,7 +79,7 @@ TEST(SupportReportFormTest, StatesWhatIsWrongWithTheInstallation) {
          [](const KitInfo& kit) {
              const size_t files = kitFileCount(kit);
              return std::vector<std::string>{
-                 "installation folder: " + pathToUtf8(kit.root), "folder-name check: passes",
+                 "installation folder: " + shown(kit.root), "folder-name check: passes",
                  "exists: yes", "SHA-256: matches (" + kit.discSha256.substr(0, 12) + "...)",
                  "finding: the supported disc image",
                  "summary: " + std::to_string(files) + " of " + std::to_string(files) + " match",
@@ -120,7 +132,7 @@ TEST(SupportReportFormTest, StatesWhatIsWrongWithTheInstallation) {
          [](const KitInfo& kit) {
              return std::vector<std::string>{
                  "The kit's files were not checked. Run Setup again to repair the installation.",
-                 "finding: the supported disc image", "game program: " + pathToUtf8(kit.root) +
+                 "finding: the supported disc image", "game program: " + shown(kit.root) +
                                                           "\\game\\QuellmarkVantorel.exe: present"};
          }},
         {"kernel file of the build removed", L"kernel", true,
@@ -134,8 +146,8 @@ TEST(SupportReportFormTest, StatesWhatIsWrongWithTheInstallation) {
         {"not built yet", L"unbuilt", false, nothing,
          [](const KitInfo& kit) {
              return std::vector<std::string>{
-                 "game program: " + pathToUtf8(kit.root) + "\\game\\QuellmarkVantorel.exe: missing",
-                 "build stamp: " + pathToUtf8(kit.root) + "\\game\\build-stamp.json: not found",
+                 "game program: " + shown(kit.root) + "\\game\\QuellmarkVantorel.exe: missing",
+                 "build stamp: " + shown(kit.root) + "\\game\\build-stamp.json: not found",
                  "built for this launcher: no, the game has to be built"};
          }},
         {"folder named in Japanese", L"\u30AF\u30A8\u30EB\u30DE\u30FC\u30AF", true, nothing,
@@ -144,7 +156,7 @@ TEST(SupportReportFormTest, StatesWhatIsWrongWithTheInstallation) {
              const auto form = toolSafeForm(kit.root);
              EXPECT_TRUE(form && *form != kit.root);
              return std::vector<std::string>{
-                 "as the build tools see it: " + pathToUtf8(form.value_or(fs::path())) +
+                 "as the build tools see it: " + shown(form.value_or(fs::path())) +
                      " (its short form: the name has characters outside ANSI code page " + std::to_string(GetACP()) +
                      ")",
                  "folder-name check: passes", "finding: the supported disc image"};
@@ -217,10 +229,10 @@ TEST(SupportReportFormTest, ShowsTheEndOfTheLogsTheSettingsAndOnlyTheGamesVariab
         "    ERROR The recompiler is missing: quorrix-game.exe",
         "    game says hello",
         "    started headless",
-        "launcher.ini: " + pathToUtf8(kit.root) + "\\game\\launcher.ini, " + std::to_string(settings.size()) + " bytes",
+        "launcher.ini: " + shown(kit.root) + "\\game\\launcher.ini, " + std::to_string(settings.size()) + " bytes",
         "    overclock = 400",
         "PSX_CPU_OVERCLOCK=400",
-        "settings.toml: " + pathToUtf8(kit.root) + "\\game\\settings.toml: not found",
+        "settings.toml: " + shown(kit.root) + "\\game\\settings.toml: not found",
     };
     for (const std::string& line : expected) {
         EXPECT_TRUE(hasLine(lines, line)) << "no line \"" << line << "\"\n" << text;
@@ -246,7 +258,8 @@ TEST(SupportReportFormTest, ShowsNoTraceOfTheAccountsName) {
     const std::string profile = pathToUtf8(profileFolder());
     const std::string account = lowerAscii(pathToUtf8(profileFolder().filename()));
     ASSERT_FALSE(account.empty());
-    writeFileAtomic(logs / L"build-last.log", "$ gcc.exe -c " + lowerAscii(pathToUtf8(userDataFolder())) +
+    writeFileAtomic(logs / L"build-last.log", "$ gcc.exe -c " + lowerAscii(pathToUtf8(localAppDataFolder())) +
+                                                  "\\QuellmarkVantorel" +
                                                   "\\work\\a.c\r\nCannot read " + profile + "\\Documents\\b.txt\r\n");
 
     const fs::path report = folder / L"report.txt";

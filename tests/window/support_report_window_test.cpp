@@ -104,6 +104,17 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     EXPECT_NE(text.find("\nbig.pak: differs from the tested release\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n== Free space\n"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(report.string() + ".tmp"));
+
+    // Closing while a report is being written stops it: the launcher ends
+    // normally and leaves no report, whole or in part.
+    fs::remove(report);
+    clickLogsFolder(window);
+    ASSERT_TRUE(logsFolderShown());
+    window.close();
+    EXPECT_EQ(window.waitForExit(15000), 0u);
+    ASSERT_TRUE(closeLogsFolders());
+    EXPECT_FALSE(fs::exists(report));
+    EXPECT_FALSE(fs::exists(report.string() + ".tmp"));
 }
 
 }  // namespace
