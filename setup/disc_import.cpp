@@ -256,7 +256,10 @@ private:
             const DWORD size = pendingSize_;
             lock.unlock();
             DWORD written = 0;
-            const bool ok = WriteFile(file_, data, size, &written, nullptr) && written == size;
+            // Each chunk goes to the disk while the next one is hashed, so
+            // the flush before the image is placed finds little left to do.
+            const bool ok = WriteFile(file_, data, size, &written, nullptr) && written == size &&
+                            FlushFileBuffers(file_);
             lock.lock();
             failed_ = failed_ || !ok;
             pending_ = nullptr;
