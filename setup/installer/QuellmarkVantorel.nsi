@@ -38,6 +38,7 @@ SetCompressor /SOLID lzma
 !searchreplace LAUNCHER_MUTEX "${LAUNCHER_MUTEX_ESCAPED}" "\\" "\"
 !searchparse /file "${SOURCE}/common/installation_layout.h" `gameExecutableName[] = L"` GAME_EXE `";`
 !searchparse /file "${SOURCE}/common/shared_files.h" `return gameFolder / L"` BUILD_STAMP `";`
+!searchparse /file "${SOURCE}/setup/import_log.h" `importLogName[] = L"` IMPORT_LOG `";`
 
 !define PRODUCT "Quellmark Vantorel"
 !define PUBLISHER "Quellmark Vantorel"
@@ -47,7 +48,6 @@ SetCompressor /SOLID lzma
 !define SELECT_DISC_EXE "QuellmarkSelectDisc.exe"
 !define SETUP_COPY "QuellmarkSetup.exe"
 !define UNINSTALLER "Uninstall.exe"
-!define IMPORT_LOG "disc-import.log"
 !define START_MENU "$SMPROGRAMS\${PRODUCT}"
 
 ; Exit codes.
@@ -578,7 +578,6 @@ Section "${PRODUCT}" SecProgram
   SetOutPath "$INSTDIR"
 
   ; Modify and repair in the apps list run this setup again, so it keeps a copy.
-  ${GetFileName} "$EXEPATH" $0
   ${If} "$EXEPATH" != "$INSTDIR\${SETUP_COPY}"
     CopyFiles /SILENT "$EXEPATH" "$INSTDIR\${SETUP_COPY}.tmp"
     Delete "$INSTDIR\${SETUP_COPY}"
