@@ -75,17 +75,18 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
         [&](const WindowPixels& p) { return enabled(p) && canvasPixel(window, p, 42, 383) == seen::WarningDot; },
         120000));
 
-    // The report hashes a gigabyte of kit: the folder opens at once, and
-    // while the report is being written the window answers and repaints.
-    addSparseKitFile(kit, "big.pak", 1024ll * 1024 * 1024);
+    // The report hashes three gigabytes of kit (seconds, even from a sparse
+    // file): while it is being written the window answers and repaints, and
+    // the folder opens (the shell's window may take a few seconds itself).
+    addSparseKitFile(kit, "big.pak", 3ll * 1024 * 1024 * 1024);
     clickLogsFolder(window);
-    ASSERT_TRUE(logsFolderShown());
     DWORD_PTR answer = 0;
     EXPECT_NE(SendMessageTimeoutW(window.window(), WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer), 0);
     window.move(590, 530);  // "Saves folder"
     EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return canvasPixel(window, p, 495, 512) == seen::PanelHover; },
                                2000));
     EXPECT_FALSE(fs::exists(report)) << "the report was written before the window answered";
+    ASSERT_TRUE(logsFolderShown());
     // A second click while it is being written starts no second report.
     clickLogsFolder(window);
     const ULONGLONG clicked = GetTickCount64();
