@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <ostream>
 
 #include "common/files.h"
 #include "common/json.h"
@@ -35,6 +36,8 @@ struct FailureCase {
     bool failsBeforeCleanStart = false;  // the old stamp is still there
     bool gameNeverStarts = false;        // refused before the game is started (its command is never logged)
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 std::function<std::string(const KitInfo&)> text(const std::string& message) {
     return [message](const KitInfo&) { return message; };

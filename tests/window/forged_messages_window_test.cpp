@@ -5,7 +5,8 @@
 // is stopped only after the question.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <ostream>
+#include <string>
 
 #include "tests/window/window_test_support.h"
 
@@ -41,51 +42,63 @@ KitOptions slowBuild() {
     return options;
 }
 
-TEST(ForgedMessagesWindowTest, ForgedMessagesChangeNothing) {
-    CREATESTRUCTW creation{};
-    creation.lpCreateParams = reinterpret_cast<void*>(0x1000);
-    creation.lpszName = L"Forged";
-    creation.lpszClass = L"QuellmarkVantorelLauncher";
+void sendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result);
+}
+
+void sendDpiChanged(HWND window, WORD dpi, bool withRectangle) {
     RECT suggested{0, 0, 2000, 1400};
-    const auto rectangle = reinterpret_cast<LPARAM>(&suggested);
-    const auto send = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result);
-    };
-    struct Forgery {
-        const char* what;
-        std::function<void(HWND)> forge;
-    };
-    const Forgery forgeries[] = {
-        {"a second WM_NCCREATE", [&](HWND w) { send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&creation)); }},
-        {"WM_DPICHANGED without a rectangle", [&](HWND w) { send(w, WM_DPICHANGED, MAKEWPARAM(192, 192), 0); }},
-        {"WM_DPICHANGED with DPI 0", [&](HWND w) { send(w, WM_DPICHANGED, 0, rectangle); }},
-        {"WM_DPICHANGED with DPI 47", [&](HWND w) { send(w, WM_DPICHANGED, MAKEWPARAM(47, 47), rectangle); }},
-        {"WM_DPICHANGED with DPI 961", [&](HWND w) { send(w, WM_DPICHANGED, MAKEWPARAM(961, 961), rectangle); }},
-        {"a posted WM_DESTROY", [](HWND w) { PostMessageW(w, WM_DESTROY, 0, 0); }},
-        {"WM_QUIT posted to the window", [](HWND w) { PostMessageW(w, WM_QUIT, 0, 0); }},
-        {"WM_QUIT posted to its thread",
-         [](HWND w) { PostThreadMessageW(GetWindowThreadProcessId(w, nullptr), WM_QUIT, 0, 0); }},
-    };
+    sendAndWait(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), withRectangle ? reinterpret_cast<LPARAM>(&suggested) : 0);
+}
+
+struct Forgery {
+    const char* name;
+    void (*forge)(HWND window);
+};
+
+void PrintTo(const Forgery& forgery, std::ostream* out) { *out << forgery.name; }
+
+// Each forgery goes to a launcher of its own, so one that ends the launcher
+// does not hide what the others do.
+class ForgeryWindowTest : public ::testing::TestWithParam<Forgery> {};
+
+TEST_P(ForgeryWindowTest, ChangesNothing) {
     TestFolder folder;
     writeInstallation(folder.path(), slowBuild());
-    for (const Forgery& forgery : forgeries) {
-        SCOPED_TRACE(forgery.what);
-        LauncherWindow window(folder.path());
-        const int width = clientWidth(window.window());
-        forgery.forge(window.window());
-        if (!stillWorking(window)) {
-            ADD_FAILURE() << "the launcher stopped working";
-            continue;
-        }
-        EXPECT_EQ(clientWidth(window.window()), width);
-        wchar_t title[64] = {};
-        GetWindowTextW(window.window(), title, 64);
-        EXPECT_STREQ(title, L"Quellmark Vantorel");
-        // The disc check was not stopped: it ends with "BUILD THE GAME".
-        EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return mainButtonEnabled(window, p); }, 60000));
-    }
+    LauncherWindow window(folder.path());
+    const int width = clientWidth(window.window());
+    GetParam().forge(window.window());
+    ASSERT_TRUE(stillWorking(window)) << "the launcher stopped working";
+    EXPECT_EQ(clientWidth(window.window()), width);
+    wchar_t title[64] = {};
+    GetWindowTextW(window.window(), title, 64);
+    EXPECT_STREQ(title, L"Quellmark Vantorel");
+    // The disc check was not stopped: it ends with "BUILD THE GAME".
+    EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return mainButtonEnabled(window, p); }, 60000));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forgeries, ForgeryWindowTest,
+    ::testing::Values(Forgery{"SecondNcCreate",
+                              [](HWND w) {
+                                  CREATESTRUCTW creation{};
+                                  creation.lpCreateParams = reinterpret_cast<void*>(0x1000);
+                                  creation.lpszName = L"Forged";
+                                  creation.lpszClass = L"QuellmarkVantorelLauncher";
+                                  sendAndWait(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&creation));
+                              }},
+                      Forgery{"DpiChangedWithoutRectangle", [](HWND w) { sendDpiChanged(w, 192, false); }},
+                      Forgery{"DpiChangedToZero", [](HWND w) { sendDpiChanged(w, 0, true); }},
+                      Forgery{"DpiChangedTo47", [](HWND w) { sendDpiChanged(w, 47, true); }},
+                      Forgery{"DpiChangedTo961", [](HWND w) { sendDpiChanged(w, 961, true); }},
+                      Forgery{"PostedDestroy", [](HWND w) { PostMessageW(w, WM_DESTROY, 0, 0); }},
+                      Forgery{"QuitPostedToTheWindow", [](HWND w) { PostMessageW(w, WM_QUIT, 0, 0); }},
+                      Forgery{"QuitPostedToItsThread",
+                              [](HWND w) {
+                                  PostThreadMessageW(GetWindowThreadProcessId(w, nullptr), WM_QUIT, 0, 0);
+                              }}),
+    [](const ::testing::TestParamInfo<Forgery>& param) { return std::string(param.param.name); });
 
 // During a build, a forged end neither ends the launcher nor stops the build unasked.
 TEST(ForgedMessagesWindowTest, AForgedEndDuringABuildStopsNothing) {

@@ -49,6 +49,7 @@ std::wstring lower(std::wstring text) {
 }  // namespace
 
 COLORREF WindowPixels::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
     const size_t offset = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return RGB(bytes[offset + 2], bytes[offset + 1], bytes[offset]);
 }

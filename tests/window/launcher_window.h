@@ -22,6 +22,7 @@ struct WindowPixels {
     int height = 0;
     std::vector<uint8_t> bytes;
 
+    // CLR_INVALID outside the captured client area (a window that shrank).
     COLORREF at(int x, int y) const;
     // How many pixels of row y, from x onwards, have this colour without a break.
     int runOf(COLORREF colour, int x, int y) const;
