@@ -80,7 +80,7 @@ int wmain(int argc, wchar_t** argv) {
     try {
         const fs::path scratch = argv[1];
         const uint64_t megabytes = argc > 2 ? std::stoull(argv[2]) : 700;
-        const int repetitions = argc > 3 ? std::stoi(argv[3]) : 3;
+        const int repetitions = argc > 3 ? std::stoi(argv[3]) : 5;
         const uint64_t sectors = megabytes * 1000 * 1000 / testing::rawSectorSize;
         const fs::path installation = scratch / "installation";
         fs::remove_all(scratch);

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -209,73 +211,153 @@ void removeStaleFile(const std::filesystem::path& path) {
     if (error) failOther(cannotWriteDiscFolder(path.parent_path()));
 }
 
-// Writes the chunks the copy hands it on a thread of its own, so that the
-// disc writes while the next chunk is read and hashed. A failed write fails
-// the next call with the message it was given.
-class BackgroundWriter {
+// The copy in three stages over a ring of chunks: a reader thread reads the
+// inputs in turn, the calling thread hashes, and a writer thread, when there
+// is a copy, writes each hashed chunk. Hashing sets the pace; reading and
+// writing run beside it, and the ring takes up the disk's hiccups. Every
+// byte is read once.
+class ChunkRing {
 public:
-    BackgroundWriter(HANDLE file, std::string failure)
-        : file_(file), failure_(std::move(failure)), thread_([this] { run(); }) {}
-    BackgroundWriter(const BackgroundWriter&) = delete;
-    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
-    ~BackgroundWriter() {
+    ChunkRing(std::vector<InputFile>& inputs, HANDLE copy, std::string writeFailure)
+        : inputs_(inputs),
+          copy_(copy),
+          writeFailure_(std::move(writeFailure)),
+          buffers_(std::make_unique_for_overwrite<char[]>(ringChunks * static_cast<size_t>(chunkBytes))),
+          reader_([this] { read(); }),
+          writer_(copy != nullptr ? std::thread([this] { write(); }) : std::thread()) {}
+    ChunkRing(const ChunkRing&) = delete;
+    ChunkRing& operator=(const ChunkRing&) = delete;
+    ~ChunkRing() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
         changed_.notify_all();
-        thread_.join();
+        reader_.join();
+        if (writer_.joinable()) writer_.join();
     }
 
-    // Waits for the chunk before; data must stay valid until the next call of write or finish.
-    void write(const char* data, DWORD size) {
+    // The next chunk in order, empty after the last one. Throws when a read
+    // or a write has failed.
+    std::span<const char> next() {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return pending_ == nullptr; });
-        if (failed_) failOther(failure_);
-        pending_ = data;
-        pendingSize_ = size;
+        changed_.wait(lock, [this] { return hashed_ < read_ || readEnded_ || !failure_.empty(); });
+        if (!failure_.empty()) failOther(failure_);
+        if (hashed_ == read_) return {};
+        const size_t slot = hashed_ % ringChunks;
+        return {buffers_.get() + slot * chunkBytes, sizes_[slot]};
+    }
+
+    // The chunk from next() is hashed: on to the writer, or back to the reader.
+    void hashed() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++hashed_;
+        }
         changed_.notify_all();
     }
 
-    // Waits until every chunk is written (it never throws, so it can run while an error unwinds).
-    bool finish() {
+    // Waits until every hashed chunk is written; throws when a write failed.
+    void finish() {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return pending_ == nullptr; });
-        return !failed_;
+        changed_.wait(lock, [this] { return copy_ == nullptr || written_ == hashed_ || !failure_.empty(); });
+        if (!failure_.empty()) failOther(failure_);
     }
 
-    const std::string& failure() const { return failure_; }
-
 private:
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return pending_ != nullptr || stopping_; });
-            if (pending_ == nullptr) return;
-            const char* data = pending_;
-            const DWORD size = pendingSize_;
-            lock.unlock();
+    static constexpr size_t ringChunks = 8;
+    // The copy goes to the disk every few chunks while the rest is hashed, so
+    // the flush before the image is placed finds little left to do.
+    static constexpr uint64_t flushEveryChunks = 4;
+
+    void fail(const std::string& failure) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (failure_.empty()) failure_ = failure;
+        }
+        changed_.notify_all();
+    }
+
+    void read() {
+        for (InputFile& input : inputs_) {
+            uint64_t left = input.size;
+            while (left > 0) {
+                char* chunk = nullptr;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    const auto freed = [this] { return copy_ != nullptr ? written_ : hashed_; };
+                    changed_.wait(lock, [&] { return stopping_ || read_ - freed() < ringChunks; });
+                    if (stopping_) return;
+                    chunk = buffers_.get() + (read_ % ringChunks) * chunkBytes;
+                }
+                DWORD size = 0;
+                if (left == input.size && !input.head.empty()) {
+                    // The start was read when the form was told.
+                    size = static_cast<DWORD>(input.head.size());
+                    std::copy(input.head.begin(), input.head.end(), chunk);
+                } else {
+                    const auto wanted = static_cast<DWORD>(std::min<uint64_t>(left, chunkBytes));
+                    if (!ReadFile(input.handle.get(), chunk, wanted, &size, nullptr) || size != wanted) {
+                        fail("Cannot read " + pathToUtf8(input.path));
+                        return;
+                    }
+                }
+                left -= size;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    sizes_[read_ % ringChunks] = size;
+                    ++read_;
+                }
+                changed_.notify_all();
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            readEnded_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void write() {
+        for (uint64_t chunk = 0;; ++chunk) {
+            const char* data = nullptr;
+            DWORD size = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return stopping_ || written_ < hashed_; });
+                if (stopping_) return;
+                data = buffers_.get() + (written_ % ringChunks) * chunkBytes;
+                size = sizes_[written_ % ringChunks];
+            }
             DWORD written = 0;
-            // Each chunk goes to the disk while the next one is hashed, so
-            // the flush before the image is placed finds little left to do.
-            const bool ok = WriteFile(file_, data, size, &written, nullptr) && written == size &&
-                            FlushFileBuffers(file_);
-            lock.lock();
-            failed_ = failed_ || !ok;
-            pending_ = nullptr;
+            if (!WriteFile(copy_, data, size, &written, nullptr) || written != size ||
+                ((chunk + 1) % flushEveryChunks == 0 && !FlushFileBuffers(copy_))) {
+                fail(writeFailure_);
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++written_;
+            }
             changed_.notify_all();
         }
     }
 
-    HANDLE file_;
-    std::string failure_;
+    std::vector<InputFile>& inputs_;
+    HANDLE copy_;
+    std::string writeFailure_;
+    std::unique_ptr<char[]> buffers_;
+    std::array<DWORD, ringChunks> sizes_{};
     std::mutex mutex_;
     std::condition_variable changed_;
-    const char* pending_ = nullptr;
-    DWORD pendingSize_ = 0;
-    bool failed_ = false;
+    uint64_t read_ = 0;  // chunks read, hashed and written so far
+    uint64_t hashed_ = 0;
+    uint64_t written_ = 0;
+    bool readEnded_ = false;
+    std::string failure_;  // the first failure of a read or a write
     bool stopping_ = false;
-    std::thread thread_;  // last: it starts once everything above is ready
+    std::thread reader_;  // last: they start once everything above is ready
+    std::thread writer_;
 };
 
 // The copy in the disc folder; removed again unless it was placed.
@@ -319,48 +401,25 @@ private:
     bool placed_ = false;
 };
 
-// Reads every input to its recorded size, hashes it and, with a writer,
-// copies it; reports progress from 1 to 99. Returns the digest text.
-std::string copyAndHash(std::vector<InputFile>& inputs, BackgroundWriter* writer, const std::string& phrase,
-                        const ImportProgress& progress) {
+// Reads every input to its recorded size, hashes it and, given a copy,
+// writes it there; reports progress from 1 to 99. Returns the digest text.
+std::string copyAndHash(std::vector<InputFile>& inputs, HANDLE copy, const std::string& writeFailure,
+                        const std::string& phrase, const ImportProgress& progress) {
     uint64_t total = 0;
     for (const InputFile& input : inputs) total += input.size;
-    // Two buffers: one is written while the next chunk is read into the other.
-    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * static_cast<size_t>(chunkBytes));
-    // The writer may still hold a buffer when an error leaves this function.
-    const auto waitForWriter = [](BackgroundWriter* pending) {
-        if (pending != nullptr) pending->finish();
-    };
-    const std::unique_ptr<BackgroundWriter, decltype(waitForWriter)> writing(writer, waitForWriter);
-    int which = 0;
+    ChunkRing ring(inputs, copy, writeFailure);
     Sha256Stream sha;
     uint64_t done = 0;
     int lastPercent = -1;
-    for (InputFile& input : inputs) {
-        uint64_t left = input.size;
-        while (left > 0) {
-            char* chunk = buffers.get() + static_cast<size_t>(which) * chunkBytes;
-            DWORD size = 0;
-            if (left == input.size && !input.head.empty()) {
-                // The start was read when the form was told.
-                size = static_cast<DWORD>(input.head.size());
-                std::copy(input.head.begin(), input.head.end(), chunk);
-            } else {
-                const auto wanted = static_cast<DWORD>(std::min<uint64_t>(left, chunkBytes));
-                if (!ReadFile(input.handle.get(), chunk, wanted, &size, nullptr) || size != wanted) {
-                    failOther("Cannot read " + pathToUtf8(input.path));
-                }
-            }
-            sha.add(chunk, size);
-            if (writer != nullptr) writer->write(chunk, size);
-            which = 1 - which;
-            left -= size;
-            done += size;
-            const auto percent = static_cast<int>(1 + done * 98 / total);
-            if (percent != lastPercent) progress(percent, phrase);
-            lastPercent = percent;
-        }
+    for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
+        sha.add(chunk.data(), chunk.size());
+        ring.hashed();
+        done += chunk.size();
+        const auto percent = static_cast<int>(1 + done * 98 / total);
+        if (percent != lastPercent) progress(percent, phrase);
+        lastPercent = percent;
     }
+    ring.finish();
     return sha.finishHex();
 }
 
@@ -408,7 +467,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     const uint64_t size = plan.totalSize();
     if (size != supported.size) {
         // Nothing to place: only hashed, for the message.
-        const std::string sha256 = copyAndHash(plan.inputs, nullptr, "Checking your dump", progress);
+        const std::string sha256 = copyAndHash(plan.inputs, nullptr, {}, "Checking your dump", progress);
         failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
     }
     std::vector<uint64_t> sectors;
@@ -423,12 +482,8 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     checkFreeSpace(folder.path(), size);
 
     TemporaryImage copy(temporaryImagePath(installation));
-    std::string sha256;
-    {
-        BackgroundWriter writer(copy.handle(), cannotWriteDiscFolder(folder.path()));
-        sha256 = copyAndHash(plan.inputs, &writer, "Copying and checking your disc image", progress);
-        if (!writer.finish()) failOther(writer.failure());
-    }
+    const std::string sha256 = copyAndHash(plan.inputs, copy.handle(), cannotWriteDiscFolder(folder.path()),
+                                           "Copying and checking your disc image", progress);
     if (sha256 != supported.sha256) {
         failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
     }
