@@ -2,12 +2,8 @@
 # sha256File over a 700 MB file against BCrypt in memory and sha256sum, in one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-packages
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target sha256_bench >/dev/null
-export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all
-scripts/wine-prefix setup "$WINEPREFIX"
-trap 'scripts/wine-prefix teardown "$WINEPREFIX"' EXIT
+bench_target=sha256_bench
+. bench/build_and_prefix.sh
 file=$PWD/build/bench-700mb.bin
 [ -f "$file" ] || head -c 734003200 /dev/urandom > "$file"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) processors, shared)"
