@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <string>
 
 #include "common/files.h"
+#include "common/text.h"
 #include "launcher/launcher.h"
 #include "tests/support/test_folder.h"
 
@@ -22,8 +22,7 @@ TEST(BuildCheckTest, NeedsTheGameAndAStampOfThisVersion) {
         bool built;
     };
     const std::string version = launcherVersion;
-    std::string shouted = version;
-    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string shouted = asciiUpper(version);
     const Case cases[] = {
         {true, "{\"version\": \"" + version + "\", \"disc_sha256\": \"ab\"}\r\n\t ", true},
         {false, "{\"version\": \"" + version + "\"}", false},

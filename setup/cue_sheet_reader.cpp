@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text.h"
 #include "setup/import_error.h"
 
 namespace quellmark::setup {
@@ -10,13 +11,6 @@ namespace {
 constexpr int maxShownLineBytes = 80;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 std::string trimmed(const std::string& text) {
     size_t first = 0;
@@ -100,7 +94,7 @@ std::optional<CueFile> parseFileLine(const std::string& rest) {
     }
     const std::vector<std::string> words = wordsOf(after);
     if (file.name.empty() || words.size() != 1) return std::nullopt;
-    file.type = upperCase(words[0]);
+    file.type = asciiUpper(words[0]);
     for (const char* known : {"BINARY", "MOTOROLA", "WAVE", "MP3", "AIFF"}) {
         if (file.type == known) return file;
     }
@@ -135,7 +129,7 @@ private:
         line_ = trimmed(raw);
         if (line_.empty() || line_[0] == ';' || line_[0] == '#' || line_.compare(0, 2, "//") == 0) return;
         const std::vector<std::string> words = wordsOf(line_);
-        const std::string keyword = upperCase(words[0]);
+        const std::string keyword = asciiUpper(words[0]);
         if (keyword == "REM") return;
         if (keyword == "FILE") return readFile();
         if (keyword == "TRACK") return readTrack(words);
@@ -174,7 +168,7 @@ private:
         if (sheet_.files.empty() || words.size() != 3 || !isDigits(words[1], 1, 2)) refuse();
         CueTrack track;
         track.number = numberOf(words[1]);
-        track.mode = upperCase(words[2]);
+        track.mode = asciiUpper(words[2]);
         track.line = lineNumber_;
         if (track.number < 1 || track.number <= lastTrackNumber_ || sectorBytesOfMode(track.mode) == 0) refuse();
         lastTrackNumber_ = track.number;
@@ -211,7 +205,7 @@ private:
         const std::vector<std::string> words = wordsOf(line_);
         if (words.size() < 2) refuse();
         for (size_t i = 1; i < words.size(); ++i) {
-            const std::string flag = upperCase(words[i]);
+            const std::string flag = asciiUpper(words[i]);
             if (flag != "DCP" && flag != "4CH" && flag != "PRE" && flag != "SCMS") refuse();
             currentTrack().flags += (i > 1 ? " " : "") + flag;
         }

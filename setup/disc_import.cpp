@@ -37,14 +37,6 @@ std::string cannotWriteDiscFolder(const std::filesystem::path& folder) {
     return "Cannot write to the disc folder " + pathToUtf8(folder) + ". Check that the installation folder is writable.";
 }
 
-std::string lowerCaseExtension(const std::filesystem::path& path) {
-    std::string extension = pathToUtf8(path.extension());
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
-
 // One file of the dump, open for reading: its start already read (to tell
 // its form), the rest read by the copy, so every byte is read once.
 struct InputFile {
@@ -155,7 +147,7 @@ ImportPlan planImport(const std::filesystem::path& dump) {
         failOther("The selected file does not exist: " + pathToUtf8(dump) + ".");
     }
     InputFile input = openInput(dump, pathToUtf8(dump.filename()));
-    const DumpForm form = recogniseDumpForm(input.head, input.size, lowerCaseExtension(dump));
+    const DumpForm form = recogniseDumpForm(input.head, input.size, asciiLower(pathToUtf8(dump.extension())));
     if (form == DumpForm::CueSheet) return planFromSheet(std::move(input));
     if (form != DumpForm::RawImage) failImport(ImportExit::FormNotImportable, formMessage(form));
     ImportPlan plan;

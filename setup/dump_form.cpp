@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "common/text.h"
+
 namespace quellmark::setup {
 namespace {
 
@@ -16,10 +18,8 @@ bool looksLikeSheet(const std::string& head) {
     size_t at = startsWith(head, "\xEF\xBB\xBF") ? 3 : 0;
     while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) ++at;
     std::string word;
-    for (; at < head.size() && word.size() < 8 && head[at] != ' '; ++at) {
-        const char c = head[at];
-        word += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (; at < head.size() && word.size() < 8 && head[at] != ' '; ++at) word += head[at];
+    word = asciiUpper(word);
     return at < head.size() && (word == "FILE" || word == "REM" || word == "CATALOG");
 }
 

@@ -26,16 +26,11 @@ namespace fs = std::filesystem;
 
 using Environment = std::map<std::string, std::string>;  // upper-cased name -> entry text
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return text;
-}
-
 std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=', 1)); }
 
 Environment environmentOf(const std::vector<std::string>& entries) {
     Environment environment;
-    for (const std::string& entry : entries) environment[upper(nameOf(entry))] = entry;
+    for (const std::string& entry : entries) environment[asciiUpper(nameOf(entry))] = entry;
     return environment;
 }
 
@@ -48,9 +43,9 @@ Environment ownEnvironment() {
 void apply(Environment& environment, const std::vector<std::pair<std::string, std::string>>& changes) {
     for (const auto& [name, value] : changes) {
         if (value.empty()) {
-            environment.erase(upper(name));
+            environment.erase(asciiUpper(name));
         } else {
-            environment[upper(name)] = name + "=" + value;
+            environment[asciiUpper(name)] = name + "=" + value;
         }
     }
 }

@@ -242,11 +242,6 @@ TEST(SupportReportFormTest, ShowsTheEndOfTheLogsTheSettingsAndOnlyTheGamesVariab
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
-std::string lowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // The account's name is the last part of the profile folder (C:\users\<name>).
 // The installation lies below it (the test folder is in the user's temporary
 // folder) and the quoted build log names paths below it, in other cases.
@@ -256,9 +251,9 @@ TEST(SupportReportFormTest, ShowsNoTraceOfTheAccountsName) {
     const fs::path logs = userDataFolder() / L"logs";
     SavedFile buildLog(logs / L"build-last.log");
     const std::string profile = pathToUtf8(profileFolder());
-    const std::string account = lowerAscii(pathToUtf8(profileFolder().filename()));
+    const std::string account = asciiLower(pathToUtf8(profileFolder().filename()));
     ASSERT_FALSE(account.empty());
-    writeFileAtomic(logs / L"build-last.log", "$ gcc.exe -c " + lowerAscii(pathToUtf8(localAppDataFolder())) +
+    writeFileAtomic(logs / L"build-last.log", "$ gcc.exe -c " + asciiLower(pathToUtf8(localAppDataFolder())) +
                                                   "\\QuellmarkVantorel" +
                                                   "\\work\\a.c\r\nCannot read " + profile + "\\Documents\\b.txt\r\n");
 
@@ -271,7 +266,7 @@ TEST(SupportReportFormTest, ShowsNoTraceOfTheAccountsName) {
     // No part of a path, nor any word, is the account's name.
     std::string word;
     bool named = false;
-    for (const char c : lowerAscii(text) + "\n") {
+    for (const char c : asciiLower(text) + "\n") {
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '~' || static_cast<unsigned char>(c) >= 0x80) {
             word += c;
             continue;

@@ -55,9 +55,7 @@ std::map<std::string, std::string> gameVariables(const testing::Trace& trace) {
     for (const char* prefix : {"PSX_", "QUELLMARK_", "SDL_"}) {
         for (const std::string& entry : trace.envStartingWith(prefix)) {
             const size_t equals = entry.find('=');
-            std::string name = entry.substr(0, equals);
-            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            variables[name] = entry.substr(equals + 1);
+            variables[asciiUpper(entry.substr(0, equals))] = entry.substr(equals + 1);
         }
     }
     return variables;

@@ -4,11 +4,10 @@
 // tables and names any DLL outside that short list.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "common/files.h"
+#include "common/text.h"
 #include "tests/support/pe_image.h"
 
 namespace quellmark {
@@ -19,17 +18,12 @@ namespace {
 const std::set<std::string> knownDlls = {"kernel32.dll", "user32.dll", "gdi32.dll",   "shell32.dll",
                                          "msvcrt.dll",   "advapi32.dll", "ole32.dll"};
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 TEST(ProgramImportsTest, EveryProgramImportsOnlyKnownDlls) {
     for (const wchar_t* program :
          {QUELLMARK_QUELLMARKLAUNCHER_EXE, QUELLMARK_QUELLMARKBUILDER_EXE, QUELLMARK_QUELLMARKDISCIMPORT_EXE}) {
         SCOPED_TRACE(std::filesystem::path(program).filename().string());
         std::set<std::string> imported;
-        for (const std::string& name : testing::importedDllNames(readFileBytes(program))) imported.insert(lower(name));
+        for (const std::string& name : testing::importedDllNames(readFileBytes(program))) imported.insert(asciiLower(name));
         // The tables were found: every program imports kernel32.
         EXPECT_TRUE(imported.contains("kernel32.dll"));
         for (const std::string& name : imported) {

@@ -15,6 +15,7 @@
 
 #include "common/files.h"
 #include "common/json.h"
+#include "common/text.h"
 #include "launcher/settings/settings_catalogue.h"
 #include "launcher/settings/settings_files.h"
 #include "tests/support/cue_sheet.h"
@@ -64,11 +65,6 @@ std::string imageFromDescriptor(const IsoVolume& volume) {
     return rawImage(volume.blocks).substr(16 * rawSectorSize);
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
-}
-
 std::string systemCnf() { return "BOOT = cdrom:\\" + demoProgramIdentifier + "\r\nTCB = 4\r\nEVENT = 10\r\n"; }
 
 std::vector<std::pair<std::string, std::string>> discSeeds() {
@@ -78,7 +74,7 @@ std::vector<std::pair<std::string, std::string>> discSeeds() {
         "QUELLMARK", {{"SYSTEM.CNF;1", systemCnf()}, {demoProgramIdentifier, program, false, true}});
     // Recorded in lower case, a size that is no multiple of 2048.
     const IsoVolume lowerCaseName =
-        buildIsoVolume("QUELLMARK", {{lowerCase(demoProgramIdentifier), program.substr(0, 2048 + 0x80)}});
+        buildIsoVolume("QUELLMARK", {{asciiLower(demoProgramIdentifier), program.substr(0, 2048 + 0x80)}});
     return {{"program-in-second-root-block", imageFromDescriptor(twoBlockRoot)},
             {"lower-case-identifier", imageFromDescriptor(lowerCaseName)}};
 }

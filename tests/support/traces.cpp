@@ -6,21 +6,10 @@
 #include "common/text.h"
 
 namespace quellmark::testing {
-namespace {
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-}  // namespace
-
 std::optional<std::string> Trace::envValue(const std::string& name) const {
     for (const std::string& entry : env) {
         const size_t equals = entry.find('=', 1);
-        if (equals != std::string::npos && upper(entry.substr(0, equals)) == upper(name)) return entry.substr(equals + 1);
+        if (equals != std::string::npos && asciiUpper(entry.substr(0, equals)) == asciiUpper(name)) return entry.substr(equals + 1);
     }
     return std::nullopt;
 }
@@ -28,7 +17,7 @@ std::optional<std::string> Trace::envValue(const std::string& name) const {
 std::vector<std::string> Trace::envStartingWith(const std::string& prefix) const {
     std::vector<std::string> found;
     for (const std::string& entry : env) {
-        if (upper(entry).rfind(upper(prefix), 0) == 0) found.push_back(entry);
+        if (asciiUpper(entry).rfind(asciiUpper(prefix), 0) == 0) found.push_back(entry);
     }
     return found;
 }
