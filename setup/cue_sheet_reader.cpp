@@ -120,9 +120,11 @@ public:
     }
 
 private:
-    [[noreturn]] void refuse() const {
-        failImport(ImportExit::FormNotImportable, "The cue sheet cannot be read at line " +
-                                                      std::to_string(lineNumber_) + ": " + shownLine(line_));
+    [[noreturn]] void refuse() const { refuseLine(lineNumber_, line_); }
+
+    [[noreturn]] static void refuseLine(int number, const std::string& line) {
+        failImport(ImportExit::FormNotImportable,
+                   "The cue sheet cannot be read at line " + std::to_string(number) + ": " + shownLine(line));
     }
 
     void readLine(const std::string& raw) {
@@ -156,10 +158,7 @@ private:
 
     // A FILE needs a track before the next FILE or the end of the sheet.
     void finishFile() {
-        if (sheet_.files.empty() || !sheet_.files.back().tracks.empty()) return;
-        lineNumber_ = fileLine_;
-        line_ = fileText_;
-        refuse();
+        if (!sheet_.files.empty() && sheet_.files.back().tracks.empty()) refuseLine(fileLine_, fileText_);
     }
 
     void readTrack(const std::vector<std::string>& words) {
