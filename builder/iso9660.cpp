@@ -77,9 +77,4 @@ std::string readProgramFromRoot(std::istream& image, const std::string& root, co
     return readDiscSectors(image, readLittleEndian32(root, *record + 2), readLittleEndian32(root, *record + 10));
 }
 
-std::string readProgramFromDisc(std::istream& image, const std::string& isoName) {
-    const std::string root = readRootDirectory(image);
-    return readProgramFromRoot(image, root, isoName);
-}
-
 }  // namespace quellmark::builder

@@ -30,8 +30,6 @@ std::optional<size_t> findDirectoryRecord(const std::string& directory, const st
 std::string readRootDirectory(std::istream& image);
 // The root directory search and the program's bytes.
 std::string readProgramFromRoot(std::istream& image, const std::string& root, const std::string& isoName);
-// Both of the above.
-std::string readProgramFromDisc(std::istream& image, const std::string& isoName);
 
 uint32_t readLittleEndian32(const std::string& bytes, size_t offset);
 

@@ -62,7 +62,8 @@ private:
 
 std::string readProgram(const std::string& image, const std::string& isoName) {
     std::istringstream stream(image);
-    return readProgramFromDisc(stream, isoName);
+    const std::string root = readRootDirectory(stream);
+    return readProgramFromRoot(stream, root, isoName);
 }
 
 TEST(Iso9660Test, ReadsTheProgramByItsIdentifierIgnoringCase) {

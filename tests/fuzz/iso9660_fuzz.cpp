@@ -22,7 +22,12 @@ constexpr size_t systemAreaBytes = 16 * builder::rawSectorSize;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream image(std::string(systemAreaBytes, '\0') + bytesOf(data, size));
     std::string program;
-    if (!accepts([&] { program = builder::readProgramFromDisc(image, testing::demoProgramIdentifier); })) return 0;
+    if (!accepts([&] {
+            const std::string root = builder::readRootDirectory(image);
+            program = builder::readProgramFromRoot(image, root, testing::demoProgramIdentifier);
+        })) {
+        return 0;
+    }
     accepts([&] { builder::formatFunctionList(program, testing::demoProgramFile, testing::demoExtraSeeds()); });
     return 0;
 }
