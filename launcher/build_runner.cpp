@@ -92,6 +92,8 @@ void finishBuild(LauncherModel& model, DWORD exitCode) {
         model.progressPercent = 100;
     } else {
         model.state = BuildFailed;
+        // A builder that ended well but left no game behind: taken at once.
+        if (exitCode == 0 && isGameProgramRemoved(model.folders.game)) model.buildErrorText = gameProgramRemovedText();
         if (model.buildErrorText.empty()) model.buildErrorText = L"see the build log in the Logs folder.";
     }
     repaint(model);

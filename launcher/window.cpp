@@ -113,7 +113,7 @@ void onDiscChecked(LauncherModel& model, bool verified) {
     if (!verified) {
         model.state = DiscProblem;
     } else {
-        model.state = isGameBuilt(model.folders.game) ? Ready : NeedsBuild;
+        settleBuiltState(model);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "tests/support/kit_disc.h"
 #include "tests/support/process_run.h"
 #include "tests/support/raw_disc.h"
+#include "tests/support/scanner_beside.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark::testing {
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::wstring importExe = QUELLMARK_QUELLMARKDISCIMPORT_EXE;
+const std::wstring scannerExe = QUELLMARK_SCANNER_HELPER_EXE;
 // Blanks and letters beyond ASCII, as a player's folders have them.
 const std::wstring installationName = L"Spiele\\Quellmark Vantorel \u00c5sa \u65e5\u672c";
 
@@ -397,9 +399,10 @@ TEST(DiscImportTest, FailsWithTheReasonWhenTheInstallationCannotTakeTheImage) {
     EXPECT_EQ(lastLine(run), "ERROR The selected file does not exist: " + pathToUtf8(folder / L"dumps" / L"gone.cue") + ".");
 }
 
-// The launcher hashing the image in place holds it open without delete
-// sharing: the verified copy cannot replace it, and the import says so and
-// leaves both files as they were.
+// Another program (not this installation's launcher) holding the image in
+// place open without delete sharing: the verified copy cannot replace it,
+// and after waiting for it the import says so and leaves both files as they
+// were.
 TEST(DiscImportTest, AnImageHeldOpenIsNotReplacedAndTheCopyIsRemoved) {
     TestFolder folder;
     const fs::path installation = folder / installationName;
@@ -415,9 +418,28 @@ TEST(DiscImportTest, AnImageHeldOpenIsNotReplacedAndTheCopyIsRemoved) {
     }
     EXPECT_EQ(run.exitCode, 4u);
     EXPECT_EQ(lastLine(run), "ERROR Cannot place the disc image: " + pathToUtf8(discImagePath(installation)) +
-                                 " is in use. Close the launcher and try again.");
+                                 " is held by another program. A virus scan, the search indexer or a sync or backup "
+                                 "program may still be reading it: wait until it is done, then try again.");
     EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
     EXPECT_EQ(readFileBytes(cueSheetPath(installation)), cueSheet("Quellmark.bin"));
+    EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+}
+
+// A scanner or sync tool that holds each new file for a while (the image's
+// copy, the sheet) is waited for: the import succeeds.
+TEST(DiscImportTest, ImportsBesideAScannerThatHoldsEveryNewFile) {
+    TestFolder folder;
+    const fs::path installation = folder / installationName;
+    writeBytes(discImagePath(installation), demoImage());
+    writeBytes(cueSheetPath(installation), cueSheet("Quellmark.bin"));
+    const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
+    ImportRun run;
+    {
+        ScannerBeside scanner(scannerExe, L"hold", installation, 1500);
+        run = importInto(dump, installation);
+    }
+    EXPECT_EQ(run.exitCode, 0u) << lastLine(run);
+    EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
     EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
 }
 
