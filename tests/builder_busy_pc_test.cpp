@@ -32,7 +32,8 @@ TEST(BuilderBusyPcTest, BuildsBesideAScannerThatHoldsEveryNewFile) {
     TestFolder folder;
     const KitInfo kit = writeKit(folder / "Quellmark");
     const BuildRun run = [&] {
-        ScannerBeside scanner(scannerExe, L"hold", kit.root, 150);
+        // Programs get the longest look.
+        ScannerBeside scanner(scannerExe, L"hold", kit.root, 150, 2000);
         return runBuilderOn(kit);
     }();
     ASSERT_EQ(run.process.exitCode, 0u) << run.process.output;

@@ -425,8 +425,9 @@ TEST(DiscImportTest, AnImageHeldOpenIsNotReplacedAndTheCopyIsRemoved) {
     EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
 }
 
-// A scanner or sync tool that holds each new file for a while (the image's
-// copy, the sheet) is waited for: the import succeeds.
+// Beside a scanner or sync tool that holds each new file for a while, and
+// with the image in place held for a moment longer than a second (a scan of
+// a large file), the import waits and succeeds.
 TEST(DiscImportTest, ImportsBesideAScannerThatHoldsEveryNewFile) {
     TestFolder folder;
     const fs::path installation = folder / installationName;
@@ -435,8 +436,16 @@ TEST(DiscImportTest, ImportsBesideAScannerThatHoldsEveryNewFile) {
     const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
     ImportRun run;
     {
-        ScannerBeside scanner(scannerExe, L"hold", installation, 1500);
+        ScannerBeside scanner(scannerExe, L"hold", installation, 150);
+        UniqueHandle scanned(CreateFileW(discImagePath(installation).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(scanned);
+        std::thread letGo([&] {
+            Sleep(2000);
+            scanned.reset();
+        });
         run = importInto(dump, installation);
+        letGo.join();
     }
     EXPECT_EQ(run.exitCode, 0u) << lastLine(run);
     EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());

@@ -3,9 +3,11 @@
 // It watches a folder tree (ReadDirectoryChangesW) and, for every file that
 // appears, changes or is renamed into place there:
 //
-//   scanner_helper hold <folder> <milliseconds>
+//   scanner_helper hold <folder> <milliseconds> [<milliseconds for an .exe>]
 //       opens it for reading, sharing reading only, once it is written, and
-//       holds it that long: a move, replace or delete of it fails meanwhile;
+//       holds it that long (a program, which scanners look at longest, as
+//       long as the last number says): a move, replace or delete of it fails
+//       meanwhile;
 //   scanner_helper quarantine <folder>
 //       deletes it once it is written when it is an .exe: an antivirus taking
 //       a new, unknown program.
@@ -46,7 +48,8 @@ bool isExe(const std::filesystem::path& path) {
 
 // One look at a pending file: true when it is done with (held, deleted,
 // gone, or not ours to look at), false to try again later.
-bool look(const Pending& file, bool quarantine, milliseconds holdFor, std::list<Held>& held) {
+bool look(const Pending& file, bool quarantine, milliseconds holdFor, milliseconds holdProgramFor,
+          std::list<Held>& held) {
     const DWORD attributes = GetFileAttributesW(file.path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
     if (quarantine) {
@@ -63,11 +66,11 @@ bool look(const Pending& file, bool quarantine, milliseconds holdFor, std::list<
     const HANDLE handle = CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    held.push_back({handle, Clock::now() + holdFor});
+    held.push_back({handle, Clock::now() + (isExe(file.path) ? holdProgramFor : holdFor)});
     return true;
 }
 
-int run(bool quarantine, const std::filesystem::path& folder, milliseconds holdFor) {
+int run(bool quarantine, const std::filesystem::path& folder, milliseconds holdFor, milliseconds holdProgramFor) {
     const HANDLE directory =
         CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
@@ -118,7 +121,7 @@ int run(bool quarantine, const std::filesystem::path& folder, milliseconds holdF
         for (Pending& file : pending) {
             if (file.nextTry > now) {
                 later.push_back(file);
-            } else if (!look(file, quarantine, holdFor, held) && --file.triesLeft > 0) {
+            } else if (!look(file, quarantine, holdFor, holdProgramFor, held) && --file.triesLeft > 0) {
                 file.nextTry = now + milliseconds(5);
                 later.push_back(file);
             }
@@ -130,10 +133,13 @@ int run(bool quarantine, const std::filesystem::path& folder, milliseconds holdF
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 4 && std::wcscmp(argv[1], L"hold") == 0) {
-        return run(false, argv[2], milliseconds(std::wcstol(argv[3], nullptr, 10)));
+    if ((argc == 4 || argc == 5) && std::wcscmp(argv[1], L"hold") == 0) {
+        const milliseconds holdFor(std::wcstol(argv[3], nullptr, 10));
+        return run(false, argv[2], holdFor, argc == 5 ? milliseconds(std::wcstol(argv[4], nullptr, 10)) : holdFor);
     }
-    if (argc == 3 && std::wcscmp(argv[1], L"quarantine") == 0) return run(true, argv[2], milliseconds(0));
-    std::fprintf(stderr, "usage: scanner_helper hold <folder> <milliseconds> | quarantine <folder>\n");
+    if (argc == 3 && std::wcscmp(argv[1], L"quarantine") == 0) {
+        return run(true, argv[2], milliseconds(0), milliseconds(0));
+    }
+    std::fprintf(stderr, "usage: scanner_helper hold <folder> <milliseconds> [<exe milliseconds>] | quarantine <folder>\n");
     return 2;
 }

@@ -16,11 +16,13 @@ namespace quellmark::testing {
 
 class ScannerBeside {
 public:
-    // mode "hold" (each new file held holdMs) or "quarantine" (each new .exe deleted).
+    // mode "hold" (each new file held holdMs, a program holdProgramMs when
+    // given) or "quarantine" (each new .exe deleted).
     ScannerBeside(const std::wstring& program, const std::wstring& mode, const std::filesystem::path& folder,
-                  int holdMs = 150) {
+                  int holdMs = 150, int holdProgramMs = 0) {
         ArgumentList arguments{program, mode, folder.wstring()};
         if (mode == L"hold") arguments.push_back(std::to_wstring(holdMs));
+        if (mode == L"hold" && holdProgramMs > 0) arguments.push_back(std::to_wstring(holdProgramMs));
         process_.start(arguments, L"", L"", true, 0);
         const ULONGLONG deadline = GetTickCount64() + 30000;
         while (output().find("watching") == std::string::npos) {
