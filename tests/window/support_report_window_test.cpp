@@ -114,6 +114,7 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     fs::remove(report);
     clickLogsFolder(window);
     window.click(480, 450);
+    ASSERT_TRUE(logsFolderShown());
     ASSERT_TRUE(eventually([&] { return fs::exists(report); }, 120000));
     const std::string again = readFileBytes(report);
     EXPECT_NE(again.find("\nerror line: ERROR Compiling "), std::string::npos) << again;
@@ -124,7 +125,6 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     const std::string newLog = readFileBytes(userDataFolder() / L"logs" / L"build-last.log");
     EXPECT_EQ(newLog.find("ERROR Compiling "), std::string::npos) << "the second build did not run:\n" << newLog;
     EXPECT_NE(newLog.find("ERROR "), std::string::npos) << newLog;
-    ASSERT_TRUE(logsFolderShown());
     ASSERT_TRUE(closeLogsFolders());
 
     // Closing while a report is being written stops it: the launcher ends
