@@ -41,8 +41,10 @@ TEST_F(BuildRunnerTest, ThreadThatCannotStartFailsTheBuild) {
     model.buildThread.refuseNextStart();
     EXPECT_TRUE(startBuild(model));
     EXPECT_EQ(model.state, BuildFailed);
-    EXPECT_TRUE(model.buildErrorText.starts_with(L"Cannot start a thread to follow the builder: ")) << wideToUtf8(model.buildErrorText);
-    EXPECT_GT(model.buildErrorText.size(), std::wstring_view(L"Cannot start a thread to follow the builder: ").size());
+    const std::wstring_view start = L"Cannot start a thread to follow the builder: ";
+    // The system's reason follows.
+    EXPECT_TRUE(model.buildErrorText.starts_with(start) && model.buildErrorText.size() > start.size())
+        << wideToUtf8(model.buildErrorText);
     EXPECT_FALSE(model.builderProcess);
     EXPECT_FALSE(model.buildThread.joinable());
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/build_context_fixture.h"
 #include "common/text.h"
+#include "tests/support/build_context_fixture.h"
 #include "tests/support/error_message.h"
 
 namespace quellmark::builder {
