@@ -217,7 +217,10 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
     }
     UniqueHandle childInput = openNullDevice(GENERIC_READ);
 
-    job_.reset(CreateJobObjectW(nullptr, nullptr));
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    // No child starts without its job; the job's own error says why, not the later assignment's.
+    if (job == nullptr) throw startError(arguments.empty() ? std::wstring() : arguments.front(), GetLastError());
+    job_.reset(job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <memory>
 #include <system_error>
 
 #include "common/build_protocol.h"
@@ -330,9 +332,9 @@ std::string formatSupportReport(const SupportFacts& facts) {
 }
 
 bool writeSupportReport(const fs::path& file, const LauncherFolders& paths, const SettingsCatalogue& catalogue,
-                        const std::atomic<bool>& quitting) {
+                        const std::atomic<bool>& quitting, const std::function<void()>& lastBuildRead) {
     try {
-        const std::string report = formatSupportReport(gatherSupportFacts(paths, catalogue, quitting));
+        const std::string report = formatSupportReport(gatherSupportFacts(paths, catalogue, quitting, lastBuildRead));
         // Hashes stopped by the launcher's end leave findings that are not true.
         if (quitting.load()) return false;
         writeFileAtomic(file, report);
@@ -361,11 +363,20 @@ int runSupportReport(LauncherModel& model, const std::wstring& file) {
 
 void startSupportReportInLogs(LauncherModel& model) {
     if (model.reportThread.joinable()) return;
-    model.reportThread.start([window = model.window, folders = model.folders, catalogue = model.settings,
-                              &results = model.workerResults, &quitting = model.quitting] {
-        writeSupportReport(logsFolder(folders.userData) / supportReportName, folders, catalogue, quitting);
-        results.post(window, {WorkerResult::Kind::ReportWritten, 0, {}});
-    });
+    // Shared: the thread's work is copied into a std::function, and a promise cannot be.
+    auto lastBuildRead = std::make_shared<std::promise<void>>();
+    model.reportReadLastBuild = lastBuildRead->get_future();
+    try {
+        model.reportThread.start([window = model.window, folders = model.folders, catalogue = model.settings,
+                                  &results = model.workerResults, &quitting = model.quitting, lastBuildRead] {
+            writeSupportReport(logsFolder(folders.userData) / supportReportName, folders, catalogue, quitting,
+                               [&lastBuildRead] { lastBuildRead->set_value(); });
+            results.post(window, {WorkerResult::Kind::ReportWritten, 0, {}});
+        });
+    } catch (const std::exception&) {
+        // No thread, no report: the folder still opens, as it does when no
+        // problem is shown. The promise is gone with the work, so no build waits.
+    }
 }
 
 }  // namespace quellmark::launcher
