@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/build_protocol.h"
+#include "common/console_output.h"
 #include "common/text.h"
 #include "setup/disc_import.h"
 #include "setup/folder_check.h"
@@ -77,8 +78,9 @@ int runDiscImport(const std::vector<std::wstring>& arguments) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    // UTF-8 on the console, and no system error dialogs in an unattended run.
-    SetConsoleOutputCP(CP_UTF8);
+    // UTF-8 on the console until the import ends, and no system error dialogs
+    // in an unattended run.
+    const Utf8ConsoleOutput utf8Output;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     return runDiscImport(std::vector<std::wstring>(argv + 1, argv + argc));
 }
