@@ -36,11 +36,15 @@ DWORD runInOurConsole(std::wstring commandLine) {
 }
 
 TEST(ConsoleCodePageTest, TheProgramsPutTheConsolesCodePageBack) {
-    if (GetConsoleOutputCP() == 0) ASSERT_TRUE(AllocConsole());
-    ASSERT_TRUE(SetConsoleOutputCP(westernEuropeanDos));
+    if (GetConsoleOutputCP() == 0) {
+        FreeConsole();
+        // Under Wine a console needs a display: the tests run inside Xvfb.
+        ASSERT_TRUE(AllocConsole()) << GetLastError();
+    }
     // Each program ends at once on a command line it does not know.
     for (const wchar_t* program : {QUELLMARK_QUELLMARKBUILDER_EXE, QUELLMARK_QUELLMARKDISCIMPORT_EXE}) {
         SCOPED_TRACE(std::filesystem::path(program).filename().string());
+        ASSERT_TRUE(SetConsoleOutputCP(westernEuropeanDos));
         EXPECT_NE(runInOurConsole(L"\"" + std::wstring(program) + L"\" --no-such-option"), 0u);
         EXPECT_EQ(GetConsoleOutputCP(), westernEuropeanDos);
     }
