@@ -16,9 +16,11 @@ std::string tooDeep(const std::filesystem::path& folder, const char* what, std::
 
 }  // namespace
 
-std::string longPathProblem(const std::filesystem::path& folder, const std::filesystem::path& deepestRelativePath,
+std::string longPathProblem(const std::filesystem::path& folder, const std::filesystem::path& deepestPath,
                             bool longPathsEnabled) {
     if (longPathsEnabled) return {};
+    // Always counted below the folder, whatever root the text was given with.
+    const std::filesystem::path deepestRelativePath = deepestPath.relative_path();
     const std::filesystem::path deepestFolder =
         deepestRelativePath.empty() ? folder : (folder / deepestRelativePath).parent_path();
     const std::size_t folderLength = deepestFolder.native().size();
