@@ -7,7 +7,10 @@ if(NOT QUELLMARK_SIGNING_CERT)
   return()
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/sign_file.cmake)
+# Not found at configure time when the build was configured without a
+# certificate; the empty value set for it would hide what find_program finds.
 if(NOT QUELLMARK_OSSLSIGNCODE)
+  unset(QUELLMARK_OSSLSIGNCODE)
   find_program(QUELLMARK_OSSLSIGNCODE osslsigncode REQUIRED)
 endif()
 foreach(program IN LISTS QUELLMARK_SIGNED_PROGRAMS)
