@@ -7,6 +7,7 @@
 #include "common/locations.h"
 #include "common/win_handle.h"
 #include "launcher/build_runner.h"
+#include "launcher/com_apartment.h"
 #include "launcher/disc_check.h"
 #include "launcher/drawing.h"
 #include "launcher/launcher_exit_codes.h"
@@ -70,6 +71,8 @@ void shutDown(LauncherModel& model) {
 }  // namespace
 
 int runInteractive(Launcher& launcher) {
+    // Before the window: its thread is the one that calls ShellExecuteW.
+    const ComApartment com;
     LauncherModel& model = launcher.model;
     model.folders.userData = userDataFolder();
     loadLauncherSettings(model.settings, model.folders.game);

@@ -372,11 +372,33 @@ TEST(DiscImportTest, RefusesACommandLineItDoesNotKnow) {
     const std::string usage =
         "ERROR The command line is not recognised. Use: QuellmarkDiscImport.exe <dump file> <installation folder>";
     for (const auto& arguments : std::vector<std::vector<std::wstring>>{
-             {}, {L"a.cue"}, {L"a.cue", L"C:\\Games", L"extra"}, {L"", folder.path().wstring()}}) {
+             {}, {L"a.cue"}, {L"a.cue", L"C:\\Games", L"extra"}, {L"", folder.path().wstring()},
+             {L"--check-folder", folder.path().wstring(), L"kit\\a.txt", L"extra"}}) {
         const ImportRun run = runImport(arguments);
         EXPECT_EQ(run.exitCode, 3u);
         EXPECT_EQ(run.lines, std::vector<std::string>{usage});
     }
+}
+
+// The installer's folder page names the deepest path it and the build write
+// below the folder; Wine, like a Windows that was never changed, has long
+// paths off, so a folder too deep for it is refused with the limit.
+TEST(DiscImportTest, TheFolderCheckRefusesAFolderTooDeepForTheDeepestPath) {
+    TestFolder folder;
+    const fs::path chosen = folder / L"Games" / L"Quellmark Vantorel";
+    const std::size_t room = 259 - chosen.native().size() - 1;
+    const std::wstring fits = L"kit\\" + std::wstring(room - 4, L'f');
+    ImportRun run = runImport({L"--check-folder", chosen.wstring(), fits});
+    EXPECT_EQ(run.exitCode, 0u) << lastLine(run);
+    EXPECT_FALSE(fs::exists(folder / L"Games"));
+
+    run = runImport({L"--check-folder", chosen.wstring(), fits + L"f"});
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(lastLine(run), "ERROR The folder " + pathToUtf8(chosen) +
+                                 " is too deep: files below it would have paths of 260 characters, and Windows allows "
+                                 "259 while long paths are turned off. Choose a shorter folder, such as "
+                                 "C:\\Games\\Quellmark Vantorel, or turn on long paths in Windows.");
+    EXPECT_FALSE(fs::exists(folder / L"Games"));
 }
 
 TEST(DiscImportTest, FailsWithTheReasonWhenTheInstallationCannotTakeTheImage) {

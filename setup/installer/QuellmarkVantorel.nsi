@@ -8,8 +8,10 @@
 ; installation it sits in.
 ;
 ; makensis -DVERSION=<version> -DFILE_VERSION=<a.b.c.d> -DSOURCE=<repository>
-;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DSPACE_KB=<disc + build>]
-;          [-DSELECT_DISC_ONLY] QuellmarkVantorel.nsi
+;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DSPACE_KB=<disc + build>
+;          -DDEEPEST_PATH=<longest path below the installation>]
+;          [-DSELECT_DISC_ONLY] [-DSIGN_COMMAND=<command signing "%1">]
+;          QuellmarkVantorel.nsi
 ;
 ; Silent use: setup.exe /S [/DISC=<dump>] /D=<folder> (/D last, unquoted).
 ; Exit codes, silent or not (see ExitCode below): 0 installed; 1 the dump is
@@ -31,6 +33,13 @@ SetCompressor /SOLID lzma
 
 !ifndef VERSION | FILE_VERSION | SOURCE | OUTFILE
   !error "VERSION, FILE_VERSION, SOURCE and OUTFILE must be defined"
+!endif
+
+; A signed release: the command signs each program makensis writes, this
+; one (the installer, or "Select disc image") and the uninstaller it carries.
+!ifdef SIGN_COMMAND
+  !finalize '${SIGN_COMMAND}' = 0
+  !uninstfinalize '${SIGN_COMMAND}' = 0
 !endif
 
 ; Facts that live in the programs' own code are read from there.
@@ -305,7 +314,7 @@ FunctionEnd
 Function CheckFolder
   InitPluginsDir
   File "/oname=$PLUGINSDIR\${IMPORT_EXE}" "${PAYLOAD}\${IMPORT_EXE}"
-  nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR"'
+  nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
   Pop $0
   Pop $1
   ${If} $0 != 0
