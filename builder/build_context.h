@@ -12,6 +12,7 @@
 #include "builder/build_log.h"
 #include "common/file_patience.h"
 #include "common/json.h"
+#include "common/security_refusal.h"
 #include "common/text.h"
 
 namespace quellmark::builder {
@@ -43,8 +44,8 @@ struct BuildContext {
     // so a slow build on a busy PC shows where its time went.
     FilePatience filePatience() {
         return {scannerFileWait, [this](const std::filesystem::path& file, std::chrono::milliseconds waited) {
-                    logLine("waited " + std::to_string(waited.count()) + " ms for " + pathToUtf8(file) +
-                            ", held by another program");
+                    logLine("waited " + std::to_string(waited.count()) + " ms for " + pathToUtf8(file) + ", " +
+                            heldFilePhrase + "another program");
                 }};
     }
 };

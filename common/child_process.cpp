@@ -219,7 +219,10 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
 
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
     // No child starts without its job; the job's own error says why, not the later assignment's.
-    if (job == nullptr) throw startError(arguments.empty() ? std::wstring() : arguments.front(), GetLastError());
+    if (job == nullptr) {
+        const DWORD error = GetLastError();
+        throw StartRefused(arguments.empty() ? std::wstring() : arguments.front(), error);
+    }
     job_.reset(job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;

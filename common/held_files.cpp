@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/security_refusal.h"
 #include "common/system_function.h"
 #include "common/text.h"
 #include "common/win_handle.h"
@@ -168,8 +169,7 @@ std::string heldFileMessage(const std::vector<std::filesystem::path>& candidates
     }
     std::string by;
     for (const std::wstring& holder : holders) by += (by.empty() ? "" : ", ") + wideToUtf8(holder);
-    if (by.empty()) by = "another program";
-    return pathToUtf8(named) + " is held by " + by +
+    return pathToUtf8(named) + " is " + heldFilePhrase + (by.empty() ? "another program" : by) +
            ". A virus scan, the search indexer or a sync or backup program may still be reading it: wait until it "
            "is done, then try again.";
 }

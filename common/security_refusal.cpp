@@ -34,11 +34,10 @@ std::string startRefusalMessage(const std::string& programUtf8, uint32_t code) {
     const std::string error = " (error " + std::to_string(code) + ")";
     switch (classifyStartRefusal(code)) {
     case StartRefusal::Security:
-        return "Windows did not let " + programUtf8 + " start" + error +
-               ": antivirus or other security software on this PC probably blocked or removed it. " + allowFolder +
-               "try again.";
+        return "Windows did not let " + programUtf8 + " start" + error + ": " + securitySoftwarePhrase +
+               " blocked or removed it. " + allowFolder + "try again.";
     case StartRefusal::AppControl:
-        return "Windows' app control blocked " + programUtf8 + error +
+        return appControlPhrase + (" " + programUtf8) + error +
                ": Smart App Control or an application control policy starts only programs that are signed or widely "
                "known, and the game is built on your PC. Turn off Smart App Control (Windows Security, App & browser "
                "control), or ask whoever manages this PC to allow the Quellmark Vantorel installation folder, then try "
@@ -49,9 +48,8 @@ std::string startRefusalMessage(const std::string& programUtf8, uint32_t code) {
 }
 
 std::string removedBySecurityMessage(const std::string& pathUtf8, const std::string& nextStep) {
-    return pathUtf8 + " was removed: antivirus or other security software on this PC probably took it (a program "
-                      "built on this PC is new to it). " +
-           allowFolder + nextStep + ".";
+    return pathUtf8 + " was removed: " + securitySoftwarePhrase +
+           " took it (a program built on this PC is new to it). " + allowFolder + nextStep + ".";
 }
 
 }  // namespace quellmark

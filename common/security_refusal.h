@@ -12,6 +12,12 @@
 
 namespace quellmark {
 
+// The words by which the messages below (and a held file's, held_files.h)
+// are known again in a build log, e.g. by the support report.
+inline constexpr char securitySoftwarePhrase[] = "antivirus or other security software on this PC probably";
+inline constexpr char appControlPhrase[] = "Windows' app control blocked";
+inline constexpr char heldFilePhrase[] = "held by ";  // then the program, or "another program"
+
 enum class StartRefusal {
     Other,         // a missing program, a bad format, anything else: "Cannot start <program> (error <code>)"
     Security,      // antivirus or other security software blocked or removed it

@@ -203,6 +203,7 @@ BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& rec
         }
     }
     game.current = isGameBuilt(paths.game);
+    game.programRemoved = isGameProgramRemoved(paths.game);
     // The kernel files the game loads at start; a build puts them below its cache folder.
     try {
         if (const JsonValue* kernel = findMember(recipe, "kernel")) {

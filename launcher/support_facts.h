@@ -61,6 +61,7 @@ struct BuiltGameFacts {
     std::string stampVersion;
     std::string stampBuilt;
     bool current = false;  // what the launcher decides from the two files
+    bool programRemoved = false;  // the stamp of this version vouches for a program that is gone
     std::vector<CheckedFile> kernelFiles;  // the recipe's kernel files in the game's cache
 };
 

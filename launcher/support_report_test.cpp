@@ -171,6 +171,43 @@ TEST(SupportReportTest, EachFindingIsStatedInWords) {
           "    $ gcc.exe -c %LOCALAPPDATA%\\Temp\\a.c", "    C:\\Users\\Zo\xC3\xABlle\\x belongs to someone else",
           "    see %USERPROFILE%."},
          {}},
+        {"game program taken behind the stamp's back",
+         [](SupportFacts& f) {
+             f.game.executablePresent = false;
+             f.game.current = false;
+             f.game.programRemoved = true;
+         },
+         {"security software: the stamp says the game is built, but its program is gone: antivirus or other security "
+          "software on this PC probably removed it"},
+         {}},
+        {"build stopped by security software, after waiting for held files",
+         [](SupportFacts& f) {
+             f.buildLog.lines = {"waited 1200 ms for C:\\G\\work\\link.rsp, held by another program",
+                                 "waited 30 ms for C:\\G\\work\\functions.txt, held by another program",
+                                 "ERROR C:\\G\\work\\QuellmarkVantorel.exe was removed: antivirus or other security "
+                                 "software on this PC probably took it (a program built on this PC is new to it). "
+                                 "Allow the Quellmark Vantorel installation folder in that software, then build the "
+                                 "game again."};
+         },
+         {"security software: removed or blocked a file of the build",
+          "held files: the build waited 2 times for a file another program held (lines \"waited ...\" below)"},
+         {"app control: Windows' app control refused a program of the build",
+          "held file: the build stopped on a file another program held"}},
+        {"build stopped by app control and by a held file",
+         [](SupportFacts& f) {
+             f.buildLog.lines = {"ERROR Windows' app control blocked C:\\G\\game\\QuellmarkVantorel.exe (error 4551)"};
+             f.gameLog.lines = {};
+         },
+         {"app control: Windows' app control refused a program of the build"},
+         {"security software: removed or blocked a file of the build"}},
+        {"build stopped on a held file",
+         [](SupportFacts& f) {
+             f.buildLog.lines = {"ERROR Cannot replace C:\\G\\game\\build-stamp.json: C:\\G\\game\\build-stamp.json "
+                                 "is held by OneDrive.exe. A virus scan, the search indexer or a sync or backup "
+                                 "program may still be reading it: wait until it is done, then try again."};
+         },
+         {"held file: the build stopped on a file another program held"},
+         {"held files: the build waited 0 times for a file another program held (lines \"waited ...\" below)"}},
         {"oversized settings file",
          [](SupportFacts& f) { f.settingsFiles = {{"keybinds.ini", L"C:\\g\\keybinds.ini", "", 100000, "[player1]\n", true}}; },
          {"keybinds.ini: C:\\g\\keybinds.ini, 100000 bytes; its first 10 bytes only", "    [player1]"}, {}},
