@@ -41,8 +41,8 @@ DWORD retryUntil(const std::filesystem::path& file, const std::function<DWORD()>
         // A folder whose entries another program still holds open stays
         // "not empty" until it lets go of them.
         const bool held = isHeldFileError(error) || (folder && error == ERROR_DIR_NOT_EMPTY);
-        const bool heldNow = held && (error != ERROR_ACCESS_DENIED || deniedWhileHeld(file));
-        if (error == 0 || !heldNow || now >= deadline) {
+        const bool stillHeld = held && (error != ERROR_ACCESS_DENIED || deniedWhileHeld(file));
+        if (error == 0 || !stillHeld || now >= deadline) {
             if (waited && onWaited) onWaited(file, std::chrono::duration_cast<milliseconds>(now - started));
             return error;
         }
@@ -61,6 +61,15 @@ bool heldNow(const std::filesystem::path& file) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
+// The program a process runs; empty when it cannot be asked.
+std::filesystem::path imagePathOf(HANDLE process) {
+    std::wstring image(32768, L'\0');
+    DWORD size = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(process, 0, image.data(), &size)) return {};
+    image.resize(size);
+    return image;
+}
+
 std::wstring imageNameOf(DWORD processId, const FILETIME& started) {
     UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process) return {};
@@ -70,11 +79,7 @@ std::wstring imageNameOf(DWORD processId, const FILETIME& started) {
         CompareFileTime(&created, &started) != 0) {
         return {};
     }
-    std::wstring name(MAX_PATH * 4, L'\0');
-    DWORD size = static_cast<DWORD>(name.size());
-    if (!QueryFullProcessImageNameW(process.get(), 0, name.data(), &size)) return {};
-    name.resize(size);
-    return std::filesystem::path(name).filename().wstring();
+    return imagePathOf(process.get()).filename().wstring();
 }
 
 std::string systemText(DWORD error) {
@@ -183,12 +188,7 @@ bool programIsRunning(const std::filesystem::path& program) {
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
         if (CompareStringOrdinal(entry.szExeFile, -1, name.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
         UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-        if (!process) continue;
-        std::wstring image(MAX_PATH * 4, L'\0');
-        DWORD size = static_cast<DWORD>(image.size());
-        if (!QueryFullProcessImageNameW(process.get(), 0, image.data(), &size)) continue;
-        image.resize(size);
-        if (sameFile(image, program)) return true;
+        if (process && sameFile(imagePathOf(process.get()), program)) return true;
     }
     return false;
 }

@@ -421,57 +421,45 @@ TEST(DiscImportTest, FailsWithTheReasonWhenTheInstallationCannotTakeTheImage) {
     EXPECT_EQ(lastLine(run), "ERROR The selected file does not exist: " + pathToUtf8(folder / L"dumps" / L"gone.cue") + ".");
 }
 
-// Another program (not this installation's launcher) holding the image in
-// place open without delete sharing: the verified copy cannot replace it,
-// and after waiting for it the import says so and leaves both files as they
-// were.
-TEST(DiscImportTest, AnImageHeldOpenIsNotReplacedAndTheCopyIsRemoved) {
-    TestFolder folder;
-    const fs::path installation = folder / installationName;
-    writeBytes(discImagePath(installation), demoImage());
-    writeBytes(cueSheetPath(installation), cueSheet("Quellmark.bin"));
-    const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
-    ImportRun run;
-    {
-        UniqueHandle reader(CreateFileW(discImagePath(installation).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(reader);
-        run = importInto(dump, installation);
+// Another program (not this installation's launcher: a scanner, a sync tool)
+// holding the image in place open without delete sharing. Let go within the
+// bound (a scan of a large file), it is waited for, beside a scanner that
+// holds each new file for a moment too; held for good, the verified copy
+// cannot replace it, and the import says so and leaves both files as they were.
+TEST(DiscImportTest, AnImageHeldOpenIsWaitedForAndNamedWhenItStaysHeld) {
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go after 2 s" : "held for good");
+        TestFolder folder;
+        const fs::path installation = folder / installationName;
+        writeBytes(discImagePath(installation), demoImage());
+        writeBytes(cueSheetPath(installation), cueSheet("Quellmark.bin"));
+        const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
+        ImportRun run;
+        {
+            ScannerBeside scanner(scannerExe, L"hold", installation, 150);
+            UniqueHandle reader(CreateFileW(discImagePath(installation).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(reader);
+            std::thread lettingGo([&] {
+                if (!letGo) return;
+                Sleep(2000);
+                reader.reset();
+            });
+            run = importInto(dump, installation);
+            lettingGo.join();
+        }
+        EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+        EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+        if (letGo) {
+            EXPECT_EQ(run.exitCode, 0u) << lastLine(run);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 4u);
+        EXPECT_EQ(lastLine(run), "ERROR Cannot place the disc image: " + pathToUtf8(discImagePath(installation)) +
+                                     " is held by another program. A virus scan, the search indexer or a sync or "
+                                     "backup program may still be reading it: wait until it is done, then try again.");
+        EXPECT_EQ(readFileBytes(cueSheetPath(installation)), cueSheet("Quellmark.bin"));
     }
-    EXPECT_EQ(run.exitCode, 4u);
-    EXPECT_EQ(lastLine(run), "ERROR Cannot place the disc image: " + pathToUtf8(discImagePath(installation)) +
-                                 " is held by another program. A virus scan, the search indexer or a sync or backup "
-                                 "program may still be reading it: wait until it is done, then try again.");
-    EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
-    EXPECT_EQ(readFileBytes(cueSheetPath(installation)), cueSheet("Quellmark.bin"));
-    EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
-}
-
-// Beside a scanner or sync tool that holds each new file for a while, and
-// with the image in place held for a moment longer than a second (a scan of
-// a large file), the import waits and succeeds.
-TEST(DiscImportTest, ImportsBesideAScannerThatHoldsEveryNewFile) {
-    TestFolder folder;
-    const fs::path installation = folder / installationName;
-    writeBytes(discImagePath(installation), demoImage());
-    writeBytes(cueSheetPath(installation), cueSheet("Quellmark.bin"));
-    const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
-    ImportRun run;
-    {
-        ScannerBeside scanner(scannerExe, L"hold", installation, 150);
-        UniqueHandle scanned(CreateFileW(discImagePath(installation).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                         OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(scanned);
-        std::thread letGo([&] {
-            Sleep(2000);
-            scanned.reset();
-        });
-        run = importInto(dump, installation);
-        letGo.join();
-    }
-    EXPECT_EQ(run.exitCode, 0u) << lastLine(run);
-    EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
-    EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
 }
 
 // A second import on the same installation, started while the first one
