@@ -11,5 +11,8 @@ namespace quellmark {
 
 std::string readFileBytes(const std::filesystem::path& path);
 void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+// True when both names open one file (asked of the system, so a short name,
+// another case or a link counts); false when either cannot be opened.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace quellmark

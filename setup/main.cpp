@@ -10,7 +10,8 @@
 // code says how it ended (setup/import_error.h).
 //
 // "--check-folder" is the installer's folder page asking whether it may
-// install there (setup/folder_check.h): exit 0, or 4 with an "ERROR" line.
+// install there (setup/folder_check.h): exit 0; 4 with an "ERROR" line; or 5
+// when the folder holds other files, so that setup uses a folder below it.
 #include <windows.h>
 
 #include <cstdio>
@@ -50,7 +51,12 @@ private:
 
 int checkFolder(Output& output, const std::filesystem::path& folder) {
     const std::string problem = folderProblem(folder);
-    return problem.empty() ? static_cast<int>(ImportExit::Imported) : output.fail(ImportExit::Failure, problem);
+    if (!problem.empty()) return output.fail(ImportExit::Failure, problem);
+    if (holdsOtherFiles(folder)) {
+        return output.fail(ImportExit::FolderHoldsOtherFiles,
+                           pathToUtf8(folder) + " holds other files. Choose an empty folder or a new one.");
+    }
+    return static_cast<int>(ImportExit::Imported);
 }
 
 int runDiscImport(const std::vector<std::wstring>& arguments) {
