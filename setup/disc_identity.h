@@ -18,7 +18,7 @@ struct DiscIdentity {
     // Where its tracks lie, as fixed as its bytes: tracks separated by ",",
     // each its mode and the sector of its INDEX 01, or of its INDEX 00 and
     // INDEX 01 ("MODE2/2352 0, AUDIO 1598 1748"). Empty: one data track.
-    std::string tracks;
+    std::string tracks = {};
 
     bool operator==(const DiscIdentity&) const = default;
 };

@@ -345,13 +345,13 @@ TEST(DiscImportTest, TheSheetIsTheDiscsOwnLayoutWhateverTheDumpsSheetSaid) {
     const std::string layout =
         "FILE \"Quellmark.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n"
         "    INDEX 00 00:21:23\r\n    INDEX 01 00:23:23\r\n";
-    const std::vector<std::pair<const char*, DumpWriter>> dumps{
+    const std::vector<std::pair<const char*, DumpWriter>> dumpWriters{
         {"a lone .bin", [](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", demoImage()); }},
         {"a one-track sheet", imageWithSheetNaming("Quellmark (USA).bin")},
         {"two tracks split elsewhere", [](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1800}); }},
         {"three tracks", [](const fs::path& dumps) { return splitDump(dumps, twoAudioTracks, {0, 1500, 1800}); }},
     };
-    for (const auto& [name, write] : dumps) {
+    for (const auto& [name, write] : dumpWriters) {
         SCOPED_TRACE(name);
         TestFolder folder;
         const fs::path installation = folder / installationName;

@@ -575,6 +575,13 @@ FunctionEnd
 ; Imports $DiscPath, or checks the installed disc again when $KeepDisc is 1.
 ; Sets $ExitCode (0 or one of the disc codes) and $ImportMessage.
 Function ImportDisc
+  ; Without its sheet the installed image is imported where it lies: the
+  ; import checks it and writes the disc's sheet again.
+  ${If} $KeepDisc == 1
+  ${AndIfNot} ${FileExists} "$INSTDIR\disc\Quellmark.cue"
+    StrCpy $KeepDisc 0
+    StrCpy $DiscPath "$INSTDIR\disc\Quellmark.bin"
+  ${EndIf}
   ${If} $KeepDisc == 1
     DetailPrint "Checking the installed disc image..."
     nsExec::ExecToLog '"$INSTDIR\${LAUNCHER_EXE}" --verify-only "$INSTDIR\disc\Quellmark.bin"'
