@@ -8,7 +8,7 @@
 ; installation it sits in.
 ;
 ; makensis -DVERSION=<version> -DFILE_VERSION=<a.b.c.d> -DVERSION_ORDER=<a.b.c.d> -DSOURCE=<repository>
-;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DSPACE_KB=<disc + build>
+;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DDISC_KB=<disc> -DBUILD_KB=<build>
 ;          -DPAYLOAD_LIST=<the payload macro make_installer.cmake writes>]
 ;          [-DSELECT_DISC_ONLY] QuellmarkVantorel.nsi
 ;
@@ -420,6 +420,20 @@ Function CheckFolder
   ; the disk that holds the folder (asked of its nearest existing folder, so
   ; that a disk mounted below a drive's root counts, not the drive).
   SectionGetSize 0 $3  ; the program section, the first
+  ; A repair or an upgrade needs room only for what is missing: the files
+  ; the last setup listed and still finds, the disc image and a build
+  ; already there count as room (a new dump's import checks its own).
+  Call InstalledKB
+  IntOp $3 $3 - $7
+  ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
+    IntOp $3 $3 - ${DISC_KB}
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\game\${GAME_EXE}"
+    IntOp $3 $3 - ${BUILD_KB}
+  ${EndIf}
+  ${If} $3 < 0
+    StrCpy $3 0
+  ${EndIf}
   StrCpy $4 $INSTDIR
   ${DoUntil} ${FileExists} "$4\*.*"
     ${GetParent} $4 $4
@@ -442,6 +456,49 @@ Function CheckFolder
     ${EndIf}
   ${EndIf}
   StrCpy $0 0
+FunctionEnd
+
+; $7: the KB that the files in the list of installed files take now.
+Function InstalledKB
+  StrCpy $7 0
+  ClearErrors
+  FileOpen $R2 "$INSTDIR\${INSTALLED_LIST}" r
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  System::Alloc 36  ; WIN32_FILE_ATTRIBUTE_DATA
+  Pop $R5
+  ${Do}
+    ClearErrors
+    FileReadUTF16LE $R2 $R3
+    ${If} ${Errors}
+      ${Break}
+    ${EndIf}
+    ${Do}
+      StrCpy $R4 $R3 1 -1
+      ${If} $R4 != "$\n"
+      ${AndIf} $R4 != "$\r"
+        ${Break}
+      ${EndIf}
+      StrCpy $R3 $R3 -1
+    ${Loop}
+    System::Call 'kernel32::GetFileAttributesExW(w "$INSTDIR\$R3", i 0, p R5) i.R6'
+    ${If} $R6 <> 0
+      System::Call '*$R5(&i28, i .R4, i .R6)'
+      System::Int64Op $R4 * 4194304  ; the high part, in KB
+      Pop $R4
+      System::Int64Op $R6 & 0xFFFFFFFF
+      Pop $R6
+      System::Int64Op $R6 / 1024
+      Pop $R6
+      System::Int64Op $R4 + $R6
+      Pop $R4
+      System::Int64Op $7 + $R4
+      Pop $7
+    ${EndIf}
+  ${Loop}
+  System::Free $R5
+  FileClose $R2
 FunctionEnd
 
 Function FolderPageLeave
@@ -739,6 +796,7 @@ SectionEnd
 Section "${PRODUCT}" SecProgram
   SectionIn RO
   ; The player's disc image and the build, so the folder page shows the whole need.
+  !define /math SPACE_KB ${DISC_KB} + ${BUILD_KB}
   AddSize ${SPACE_KB}
   Call LauncherRunning
   ${If} $0 == 1

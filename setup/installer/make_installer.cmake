@@ -27,7 +27,8 @@ if(EXISTS ${KIT}/game/bios)
 endif()
 
 # Space asked beyond what the payload takes: the disc image and the build.
-math(EXPR space_kb "${DISC_SIZE} / 1024 + ${SPACE_MB} * 1024")
+math(EXPR disc_kb "${DISC_SIZE} / 1024")
+math(EXPR build_kb "${SPACE_MB} * 1024")
 # The version as setup compares it with an installed one: X.Y.Z.N for the
 # candidate X.Y.Z-rc.N, X.Y.Z.999999 for the release, which follows them all.
 if(VERSION MATCHES "^([0-9]+\\.[0-9]+\\.[0-9]+)-rc\\.([0-9]+)$")
@@ -36,7 +37,7 @@ else()
   set(version_order "${VERSION}.999999")
 endif()
 set(defines -DVERSION=${VERSION} -DFILE_VERSION=${FILE_VERSION} -DVERSION_ORDER=${version_order} -DSOURCE=${SOURCE} -DPAYLOAD=${PAYLOAD}
-            -DSPACE_KB=${space_kb})
+            -DDISC_KB=${disc_kb} -DBUILD_KB=${build_kb})
 
 # The installer writes its payload file by file and lists each one as it
 # writes it (the list the uninstaller and an upgrade remove): a macro made
