@@ -108,6 +108,8 @@ Var ImportMessage   ; the import's final ERROR text, or what went wrong
 Var ExitCode
 Var RequestedFolder ; the /D= of the command line, as given
 Var InstalledList   ; the new list of installed files while the section writes it
+Var InstallHeader   ; the install page's header when it ends
+Var InstallSubheader
 
 ; ---------------------------------------------------------------- pages
 
@@ -116,6 +118,7 @@ Var InstalledList   ; the new list of installed files while the section writes i
   ; page says what setup does.
   ; The folder page's own check would only grey out the button; ours says why.
   !define MUI_DIRECTORYPAGE_VERIFYONLEAVE
+  !define MUI_PAGE_CUSTOMFUNCTION_SHOW FolderPageShow
   !define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
   !insertmacro MUI_PAGE_DIRECTORY
   !insertmacro MUI_PAGE_COMPONENTS
@@ -131,15 +134,21 @@ Page custom DiscPageCreate DiscPageLeave
   !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Stopped"
   !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "Your disc image was not changed."
   !define MUI_FINISHPAGE_TITLE "Select disc image"
+!else
+  ; Set by the section: a refused or cancelled import is no success.
+  !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$InstallHeader"
+  !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$InstallSubheader"
 !endif
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER_EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
 !define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_TEXT "$ImportMessage"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 
 !ifndef SELECT_DISC_ONLY
+  !define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes what setup installed in this folder (the programs, the kit and the copy of your disc image it made) and what the builds made. Kept: your saves and logs in %LOCALAPPDATA%\QuellmarkVantorel, your settings files in the game folder, a disc image you placed yourself, and every file setup did not install."
   !insertmacro MUI_UNPAGE_CONFIRM
   !insertmacro MUI_UNPAGE_INSTFILES
   !define MUI_FINISHPAGE_TITLE "${PRODUCT} was removed"
@@ -501,6 +510,21 @@ Function InstalledKB
   FileClose $R2
 FunctionEnd
 
+; Run as administrator, setup installs for the administrator's account: the
+; page says so before anything is written.
+Function FolderPageShow
+  System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r1) i.r0'
+  ${If} $0 <> 0
+    System::Call 'advapi32::GetTokenInformation(p r1, i 18, *i .r2, i 4, *i .r3) i.r0'  ; TokenElevationType
+    System::Call 'kernel32::CloseHandle(p r1)'
+    ${If} $0 <> 0
+    ${AndIf} $2 = 2  ; elevated through UAC
+      System::Call 'advapi32::GetUserNameW(w .r4, *i ${NSIS_MAX_STRLEN}) i.r0'
+      !insertmacro MUI_HEADER_TEXT "Choose Install Location" "Setup runs as administrator: it installs for the account $4 only."
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
 Function FolderPageLeave
   StrCpy $R8 $INSTDIR
   Call CheckFolder
@@ -565,11 +589,16 @@ Function DiscPageCreate
   Pop $BrowseButton
   ${NSD_OnClick} $BrowseButton BrowseForDisc
   ${If} $HasInstalledDisc == 1
+    ; Select disc image is run to choose another; setup's repair keeps the disc.
+!ifdef SELECT_DISC_ONLY
+    ${NSD_Check} $ChooseRadio
+!else
     ${If} $DiscPath == ""
       ${NSD_Check} $KeepRadio
     ${Else}
       ${NSD_Check} $ChooseRadio
     ${EndIf}
+!endif
     Call DiscChoiceChanged
   ${EndIf}
   ; Choosing the file is what this page is for.
@@ -627,6 +656,13 @@ Function DiscPageLeave
   ${EndIf}
 FunctionEnd
 
+; A launcher without a disc image would only say so: it is not started.
+Function FinishPageShow
+  ${If} $ExitCode != ${EXIT_INSTALLED}
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+  ${EndIf}
+FunctionEnd
+
 ; ---------------------------------------------------------------- the disc work
 
 ; Imports $DiscPath, or checks the installed disc again when $KeepDisc is 1.
@@ -681,7 +717,11 @@ Function ImportDiscUntilDone
     ${OrIf} ${Silent}
       ${Break}
     ${EndIf}
+!ifdef SELECT_DISC_ONLY
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\nRetry to choose another disc image, Cancel to keep the disc image as it is." IDRETRY choose
+!else
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\nRetry to choose another disc image, Cancel to finish without one (Select disc image in the Start menu adds it later)." IDRETRY choose
+!endif
     ${Break}
   choose:
     nsDialogs::SelectFileDialog open "$DiscPath" "Disc images (*.cue;*.bin)|*.cue;*.bin|All files (*.*)|*.*"
@@ -871,11 +911,20 @@ Section "${PRODUCT}" SecProgram
   WriteRegStr HKCU "${APP_KEY}" "RepairPath" '"$INSTDIR\${SETUP_COPY}"'
   WriteRegDWORD HKCU "${APP_KEY}" "NoModify" 0
   WriteRegDWORD HKCU "${APP_KEY}" "NoRepair" 0
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  IntFmt $0 "0x%08X" $0
-  WriteRegDWORD HKCU "${APP_KEY}" "EstimatedSize" $0
 
   Call ImportDiscUntilDone
+  ; Measured once the disc is in, over setup's own files only (a walk of the
+  ; folder would count the player's files and follow links).
+  Call InstalledKB
+  IntFmt $0 "0x%08X" $7
+  WriteRegDWORD HKCU "${APP_KEY}" "EstimatedSize" $0
+  ${If} $ExitCode == ${EXIT_INSTALLED}
+    StrCpy $InstallHeader "Installation complete"
+    StrCpy $InstallSubheader "${PRODUCT} and your disc image are ready."
+  ${Else}
+    StrCpy $InstallHeader "Installed without a disc image"
+    StrCpy $InstallSubheader "Select disc image in the Start menu adds your dump later."
+  ${EndIf}
   SetErrorLevel $ExitCode
 SectionEnd
 
