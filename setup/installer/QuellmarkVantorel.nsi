@@ -171,6 +171,18 @@ Page custom DiscPageCreate DiscPageLeave
   Quit
 !macroend
 
+; The text in var without the line end it was read with (scratch: another variable).
+!macro TrimLineEnd var scratch
+  ${Do}
+    StrCpy ${scratch} ${var} 1 -1
+    ${If} ${scratch} != "$\n"
+    ${AndIf} ${scratch} != "$\r"
+      ${Break}
+    ${EndIf}
+    StrCpy ${var} ${var} -1
+  ${Loop}
+!macroend
+
 ; True ($0 = 1) while the launcher runs; the game runs only under it.
 !macro LauncherRunningTest un
 Function ${un}LauncherRunning
@@ -386,15 +398,7 @@ Function CheckFolder
     ${If} $2 == "ERROR "
       StrCpy $1 $1 "" 6
     ${EndIf}
-    ; Trim the line end.
-    ${Do}
-      StrCpy $2 $1 1 -1
-      ${If} $2 != "$\n"
-      ${AndIf} $2 != "$\r"
-        ${Break}
-      ${EndIf}
-      StrCpy $1 $1 -1
-    ${Loop}
+    !insertmacro TrimLineEnd $1 $2
     ${If} $1 == ""
       StrCpy $1 "The folder $INSTDIR cannot be used. Choose another folder."
     ${EndIf}
@@ -410,20 +414,6 @@ Function CheckFolder
     StrCpy $1 "${PRODUCT} is already installed in $2. Setup repairs and upgrades it there; to install it in another folder, uninstall it first."
     StrCpy $0 ${EXIT_FOLDER}
     Return
-  ${EndIf}
-  ; An older setup over a newer installation: the wizard asks, a silent run
-  ; refuses. VersionOrder sorts a release after its candidates.
-  ${If} $2 == $INSTDIR
-    ReadRegStr $3 HKCU "${APP_KEY}" "VersionOrder"
-    ${If} $3 != ""
-      ${VersionCompare} $3 "${VERSION_ORDER}" $4
-      ${If} $4 == 1
-        ReadRegStr $3 HKCU "${APP_KEY}" "DisplayVersion"
-        StrCpy $1 "A newer version of ${PRODUCT} ($3) is installed in $INSTDIR; this setup is ${VERSION}."
-        StrCpy $0 ${EXIT_NEWER_INSTALLED}
-        Return
-      ${EndIf}
-    ${EndIf}
   ${EndIf}
   ; Room: what the sections install, the disc and the build (AddSize), on
   ; the disk that holds the folder (asked of its nearest existing folder, so
@@ -464,6 +454,21 @@ Function CheckFolder
       Return
     ${EndIf}
   ${EndIf}
+  ; An older setup over a newer installation: the wizard asks, a silent run
+  ; refuses. VersionOrder sorts a release after its candidates.
+  ReadRegStr $2 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $2 == $INSTDIR
+    ReadRegStr $3 HKCU "${APP_KEY}" "VersionOrder"
+    ${If} $3 != ""
+      ${VersionCompare} $3 "${VERSION_ORDER}" $4
+      ${If} $4 == 1
+        ReadRegStr $3 HKCU "${APP_KEY}" "DisplayVersion"
+        StrCpy $1 "A newer version of ${PRODUCT} ($3) is installed in $INSTDIR; this setup is ${VERSION}."
+        StrCpy $0 ${EXIT_NEWER_INSTALLED}
+        Return
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
   StrCpy $0 0
 FunctionEnd
 
@@ -483,14 +488,7 @@ Function InstalledKB
     ${If} ${Errors}
       ${Break}
     ${EndIf}
-    ${Do}
-      StrCpy $R4 $R3 1 -1
-      ${If} $R4 != "$\n"
-      ${AndIf} $R4 != "$\r"
-        ${Break}
-      ${EndIf}
-      StrCpy $R3 $R3 -1
-    ${Loop}
+    !insertmacro TrimLineEnd $R3 $R4
     System::Call 'kernel32::GetFileAttributesExW(w "$INSTDIR\$R3", i 0, p R5) i.R6'
     ${If} $R6 <> 0
       System::Call '*$R5(&i28, i .R4, i .R6)'
@@ -761,15 +759,7 @@ Function ${un}RemoveListedFiles
     ${If} ${Errors}
       ${Break}
     ${EndIf}
-    ; The line without its end.
-    ${Do}
-      StrCpy $R4 $R3 1 -1
-      ${If} $R4 != "$\n"
-      ${AndIf} $R4 != "$\r"
-        ${Break}
-      ${EndIf}
-      StrCpy $R3 $R3 -1
-    ${Loop}
+    !insertmacro TrimLineEnd $R3 $R4
     ${If} $R3 == ""
       ${Continue}
     ${EndIf}
