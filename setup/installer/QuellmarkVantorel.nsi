@@ -860,6 +860,17 @@ Section "${PRODUCT}" SecProgram
     !insertmacro FailWith ${EXIT_FAILED} "Cannot write in the folder $INSTDIR."
   ${EndIf}
   Call RemoveListedFiles
+  ; An installation made before setup listed its files: its disc image and
+  ; sheet are the copies that setup placed there.
+  ${IfNot} ${FileExists} "$INSTDIR\${INSTALLED_LIST}"
+  ${AndIf} ${FileExists} "$INSTDIR\${LAUNCHER_EXE}"
+    ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
+      FileWriteUTF16LE $InstalledList "disc\Quellmark.bin$\r$\n"
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\disc\Quellmark.cue"
+      FileWriteUTF16LE $InstalledList "disc\Quellmark.cue$\r$\n"
+    ${EndIf}
+  ${EndIf}
   SetOverwrite on
   !insertmacro InstallPayload $InstalledList
   FileClose $InstalledList
