@@ -10,7 +10,10 @@
 #include <string>
 
 #include "builder/build_log.h"
+#include "common/file_patience.h"
 #include "common/json.h"
+#include "common/security_refusal.h"
+#include "common/text.h"
 
 namespace quellmark::builder {
 
@@ -36,6 +39,15 @@ struct BuildContext {
     PageMap kernelPages;               // from the first start to the kernel capture files
 
     void logLine(const std::string& text) { log.logLine(text); }
+    // How the build's own file moves, copies and removals wait for another
+    // program (a scanner, a sync tool) to let go: each wait goes to the log,
+    // so a slow build on a busy PC shows where its time went.
+    FilePatience filePatience() {
+        return {scannerFileWait, [this](const std::filesystem::path& file, std::chrono::milliseconds waited) {
+                    logLine("waited " + std::to_string(waited.count()) + " ms for " + pathToUtf8(file) + ", " +
+                            heldFilePhrase + "another program");
+                }};
+    }
 };
 
 }  // namespace quellmark::builder

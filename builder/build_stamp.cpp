@@ -4,9 +4,13 @@
 
 #include <cstdio>
 
+#include "builder/build_error.h"
 #include "common/files.h"
+#include "common/installation_layout.h"
 #include "common/json.h"
+#include "common/security_refusal.h"
 #include "common/shared_files.h"
+#include "common/text.h"
 
 namespace quellmark::builder {
 
@@ -34,10 +38,18 @@ void writeBuildStamp(BuildContext& context) {
     const std::string& exeDigest = asString(member(member(recipe, "link"), "normalized_sha256"));
     std::vector<std::string> modules;
     for (const JsonValue& module : asArray(member(member(recipe, "kernel"), "modules"))) modules.push_back(asString(module));
+    // The stamp vouches for the game program: one that security software
+    // took since the link step (after its first start, say) gets none.
+    const std::filesystem::path game = gameExecutablePath(context.gameFolder);
+    std::error_code missing;
+    if (!std::filesystem::exists(game, missing) && !missing) {
+        failBuild(removedBySecurityMessage(pathToUtf8(game), "build the game again"));
+    }
     SYSTEMTIME now{};
     GetSystemTime(&now);
     const UtcTime builtUtc{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    writeFileAtomic(buildStampPath(context.gameFolder), formatBuildStamp(version, exeDigest, modules, builtUtc));
+    writeFileAtomic(buildStampPath(context.gameFolder), formatBuildStamp(version, exeDigest, modules, builtUtc),
+                    context.filePatience());
 }
 
 }  // namespace quellmark::builder

@@ -46,7 +46,8 @@ void extractProgram(BuildContext& context) {
     if (sha256Hex(program) != asString(member(exe, "sha256"))) {
         failBuild("The game program on this disc is not the supported KQTR-04170 revision.");
     }
-    writeFileAtomic(context.workFolder / L"input" / recipeRelativePath(asString(member(exe, "file"))), program);
+    writeFileAtomic(context.workFolder / L"input" / recipeRelativePath(asString(member(exe, "file"))), program,
+                    context.filePatience());
 }
 
 }  // namespace quellmark::builder

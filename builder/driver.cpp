@@ -18,6 +18,7 @@
 #include "builder/toolchain.h"
 #include "common/build_protocol.h"
 #include "common/files.h"
+#include "common/held_files.h"
 #include "common/installation_layout.h"
 #include "common/locations.h"
 #include "common/shared_files.h"
@@ -73,15 +74,25 @@ void loadRecipe(BuildContext& context) {
 // failed build can never leave the game looking built. A stamp that stays
 // (read-only, held open) would vouch for a game this build may replace
 // half-way, so the build does not begin.
+//
+// What another program holds in the work folder (a scanner, a sync tool, an
+// editor) may stay: every file a build needs is written or overwritten
+// later, so such leftovers are logged and the build goes on. They get a
+// brief wait only; the stamp gets the full one.
 void cleanStart(BuildContext& context) {
     const std::filesystem::path stamp = buildStampPath(context.gameFolder);
-    std::error_code ignored;
-    std::filesystem::remove(stamp, ignored);
+    if (const DWORD error = removeFileWaiting(stamp, context.filePatience())) {
+        failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(stamp), {stamp}, error));
+    }
     std::error_code error;
     if (std::filesystem::exists(stamp, error) || error) failBuild("Cannot remove " + pathToUtf8(stamp));
-    std::filesystem::remove_all(context.workFolder, ignored);
+    const TreeRemoval leftover = removeTreeWaiting(context.workFolder, {briefFileWait, context.filePatience().onWaited});
+    if (leftover.error != 0) {
+        context.logLine("left in the work folder: " + pathToUtf8(leftover.stayed) + " (error " +
+                        std::to_string(leftover.error) + "); it is overwritten later");
+    }
     std::filesystem::create_directories(context.workFolder);
-    writeFileAtomic(context.workFolder / L".gitignore", "*\n");
+    writeFileAtomic(context.workFolder / L".gitignore", "*\n", context.filePatience());
     std::filesystem::create_directories(context.workFolder / L"tmp");
     std::filesystem::create_directories(context.gameFolder);
     context.kitFolder = toolSafePath(context.kitFolder);
@@ -109,10 +120,8 @@ int runBuilder(const std::vector<std::wstring>& arguments) {
         cleanStart(context);
         reportProgress(context.log, 0, "Preparing");
         runSteps(context);
-        if (!context.keepWork) {
-            std::error_code ignored;
-            std::filesystem::remove_all(context.workFolder, ignored);
-        }
+        // Scratch: what another program still holds goes with the next build.
+        if (!context.keepWork) removeTreeWaiting(context.workFolder, {briefFileWait, context.filePatience().onWaited});
         reportProgress(context.log, 100, "Quellmark is ready");
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
         context.logLine("build finished in " + std::to_string(seconds.count()) + " s");

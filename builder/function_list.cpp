@@ -21,7 +21,7 @@ void writeFunctionList(BuildContext& context) {
     if (sha256Hex(list) != asString(member(seeds, "sha256"))) {
         failBuild("The function list differs from the tested release.");
     }
-    writeFileAtomic(input / L"functions.txt", list);
+    writeFileAtomic(input / L"functions.txt", list, context.filePatience());
 }
 
 }  // namespace quellmark::builder

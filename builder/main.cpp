@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "builder/driver.h"
+#include "common/console_output.h"
 #include "common/system_function.h"
 
 int wmain(int argc, wchar_t** argv) {
     quellmark::loadDllsFromSystemFolderOnly();
-    // UTF-8 on the console, and no system error dialogs in an unattended build.
-    SetConsoleOutputCP(CP_UTF8);
+    // UTF-8 on the console until the build ends, and no system error dialogs
+    // in an unattended build.
+    const quellmark::Utf8ConsoleOutput utf8Output;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     const std::vector<std::wstring> arguments(argv + 1, argv + argc);
     return quellmark::builder::runBuilder(arguments);

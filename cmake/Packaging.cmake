@@ -5,6 +5,17 @@
 include_guard(GLOBAL)
 
 install(TARGETS QuellmarkLauncher QuellmarkBuilder QuellmarkDiscImport RUNTIME DESTINATION .)
+# Signed where they are installed, with a certificate configured (cmake/Signing.cmake).
+install(CODE "
+  if(NOT DEFINED QUELLMARK_SIGNING_CERT)
+    set(QUELLMARK_SIGNING_CERT [[${QUELLMARK_SIGNING_CERT}]])
+    set(QUELLMARK_SIGNING_PASSWORD_FILE [[${QUELLMARK_SIGNING_PASSWORD_FILE}]])
+    set(QUELLMARK_SIGNING_TIMESTAMP_URL [[${QUELLMARK_SIGNING_TIMESTAMP_URL}]])
+  endif()
+  set(QUELLMARK_OSSLSIGNCODE [[${QUELLMARK_OSSLSIGNCODE}]])
+  set(QUELLMARK_SIGNED_PROGRAMS [[$<TARGET_FILE_NAME:QuellmarkLauncher>;$<TARGET_FILE_NAME:QuellmarkBuilder>;$<TARGET_FILE_NAME:QuellmarkDiscImport>]])
+")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/sign_installed.cmake)
 install(DIRECTORY DESTINATION kit)
 install(DIRECTORY DESTINATION game)
 install(DIRECTORY DESTINATION disc)

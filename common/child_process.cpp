@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "common/security_refusal.h"
 #include "common/system_function.h"
 #include "common/text.h"
 
@@ -28,10 +29,6 @@ bool isGameVariable(const std::wstring& upperName) {
         if (upperName.rfind(prefix, 0) == 0) return true;
     }
     return false;
-}
-
-std::runtime_error startError(const std::wstring& program, DWORD code) {
-    return std::runtime_error("Cannot start " + wideToUtf8(program) + " (error " + std::to_string(code) + ")");
 }
 
 // One CreateProcessW; returns 0 when it started, else the error code.
@@ -181,6 +178,9 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
     });
 }
 
+StartRefused::StartRefused(const std::wstring& program, DWORD code)
+    : std::runtime_error(startRefusalMessage(wideToUtf8(program), code)), code_(code) {}
+
 PROCESS_INFORMATION startRetryingRefusals(const std::wstring& program, HANDLE job, const StartAttempt& attempt) {
     PROCESS_INFORMATION info{};
     DWORD error = 0;
@@ -196,7 +196,7 @@ PROCESS_INFORMATION startRetryingRefusals(const std::wstring& program, HANDLE jo
         if (!triedAgain) break;
         job = nullptr;
     }
-    throw startError(program, error);
+    throw StartRefused(program, error);
 }
 
 void ChildProcess::start(const ArgumentList& arguments, const std::wstring& folder, const std::wstring& environment,
@@ -217,7 +217,13 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
     }
     UniqueHandle childInput = openNullDevice(GENERIC_READ);
 
-    job_.reset(CreateJobObjectW(nullptr, nullptr));
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    // No child starts without its job; the job's own error says why, not the later assignment's.
+    if (job == nullptr) {
+        const DWORD error = GetLastError();
+        throw StartRefused(arguments.empty() ? std::wstring() : arguments.front(), error);
+    }
+    job_.reset(job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
@@ -234,7 +240,7 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
         const DWORD error = GetLastError();
         TerminateProcess(info.hProcess, 1);
         WaitForSingleObject(info.hProcess, 10000);
-        throw startError(program, error);
+        throw StartRefused(program, error);
     }
     process_ = std::move(process);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,17 @@ private:
     UniqueHandle job_;
 };
 
+// A start the system refused: the message says what it means for the player
+// (security software, app control, or "Cannot start <program> (error <code>)").
+class StartRefused : public std::runtime_error {
+public:
+    StartRefused(const std::wstring& program, DWORD code);
+    DWORD code() const { return code_; }
+
+private:
+    DWORD code_;
+};
+
 // The three standard handles a child gets, and nothing else of ours.
 struct StandardHandles {
     HANDLE input;
@@ -69,8 +81,8 @@ struct StandardHandles {
     bool hidden;  // start its window hidden (STARTF_USESHOWWINDOW with SW_HIDE)
 };
 // CreateProcessW with only these handles inherited (they are made inheritable
-// for it), created inside the job when one is given. Fails with "Cannot start
-// <program> (error <code>)". The caller owns both handles of the result.
+// for it), created inside the job when one is given. Fails with StartRefused.
+// The caller owns both handles of the result.
 PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::wstring commandLine, DWORD flags,
                                              const std::wstring& environment, const std::wstring& folder,
                                              const StandardHandles& handles, HANDLE job = nullptr);
@@ -80,7 +92,7 @@ using StartAttempt = std::function<DWORD(HANDLE job, PROCESS_INFORMATION& info)>
 // Makes attempts until one starts. Only a refusal that another try can
 // overcome is tried again: Wine's occasional error 1359 (ERROR_INTERNAL_ERROR)
 // and a job list the system refuses; the later tries go without the job
-// list. Fails with "Cannot start <program> (error <code>)".
+// list. Fails with StartRefused.
 PROCESS_INFORMATION startRetryingRefusals(const std::wstring& program, HANDLE job, const StartAttempt& attempt);
 // The null device, not inheritable.
 UniqueHandle openNullDevice(DWORD access);

@@ -233,7 +233,7 @@ TEST(ChildProcessTest, OnlyRefusalsAnotherTryCanOvercomeAreTriedAgain) {
         {{ERROR_NOT_SUPPORTED, 0}, job, {job, nullptr}, 0},
         {{ERROR_INVALID_PARAMETER, ERROR_INVALID_PARAMETER}, job, {job, nullptr}, ERROR_INVALID_PARAMETER},
         {{ERROR_INVALID_PARAMETER}, nullptr, {nullptr}, ERROR_INVALID_PARAMETER},
-        {{ERROR_ACCESS_DENIED}, job, {job}, ERROR_ACCESS_DENIED},
+        {{ERROR_BAD_EXE_FORMAT}, job, {job}, ERROR_BAD_EXE_FORMAT},
         {{ERROR_FILE_NOT_FOUND}, job, {job}, ERROR_FILE_NOT_FOUND},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -250,6 +250,49 @@ TEST(ChildProcessTest, OnlyRefusalsAnotherTryCanOvercomeAreTriedAgain) {
                                                      : "Cannot start C:\\Tools\\gcc.exe (error " +
                                                            std::to_string(c.reported) + ")";
         EXPECT_EQ(message, expected) << i;
+    }
+}
+
+// A start refused by security software or by Windows' app control says so,
+// names the program and what to do; every other refusal keeps its plain
+// message. The refusal comes from the one-attempt call, as the system gives it.
+TEST(ChildProcessTest, RefusalsBySecuritySoftwareOrAppControlSaySo) {
+    const std::string program = "C:\\Games\\Quellmark\\game\\QuellmarkVantorel.exe";
+    const auto security = [&](DWORD code) {
+        return "Windows did not let " + program + " start (error " + std::to_string(code) +
+               "): antivirus or other security software on this PC probably blocked or removed it. Allow the "
+               "Quellmark Vantorel installation folder in that software, then try again.";
+    };
+    const auto appControl = [&](DWORD code) {
+        return "Windows' app control blocked " + program + " (error " + std::to_string(code) +
+               "): Smart App Control or an application control policy starts only programs that are signed or "
+               "widely known, and the game is built on your PC. Turn off Smart App Control (Windows Security, App & "
+               "browser control), or ask whoever manages this PC to allow the Quellmark Vantorel installation "
+               "folder, then try again.";
+    };
+    const auto plain = [&](DWORD code) { return "Cannot start " + program + " (error " + std::to_string(code) + ")"; };
+    const std::pair<DWORD, std::string> cases[] = {
+        {225, security(225)},  // ERROR_VIRUS_INFECTED
+        {226, security(226)},  // ERROR_VIRUS_DELETED
+        {ERROR_ACCESS_DENIED, security(ERROR_ACCESS_DENIED)},
+        {4551, appControl(4551)},  // ERROR_SYSTEM_INTEGRITY_POLICY_VIOLATION
+        {4556, appControl(4556)},  // ERROR_SYSTEM_INTEGRITY_REPUTATION_MALICIOUS
+        {4580, appControl(4580)},  // ERROR_SYSTEM_INTEGRITY_REPUTATION_UNFRIENDLY_FILE
+        {ERROR_ACCESS_DISABLED_BY_POLICY, appControl(ERROR_ACCESS_DISABLED_BY_POLICY)},
+        {786, appControl(786)},  // ERROR_ACCESS_DISABLED_NO_SAFER_UI_BY_POLICY
+        {ERROR_FILE_NOT_FOUND, plain(ERROR_FILE_NOT_FOUND)},
+        {ERROR_BAD_EXE_FORMAT, plain(ERROR_BAD_EXE_FORMAT)},
+        {4560, plain(4560)},  // past the integrity codes
+    };
+    for (const auto& [code, expected] : cases) {
+        DWORD reported = 0;
+        try {
+            startRetryingRefusals(utf8ToWide(program), nullptr, [&](HANDLE, PROCESS_INFORMATION&) { return code; });
+        } catch (const StartRefused& refused) {
+            reported = refused.code();
+            EXPECT_EQ(std::string(refused.what()), expected) << code;
+        }
+        EXPECT_EQ(reported, code);
     }
 }
 

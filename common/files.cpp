@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/held_files.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 
@@ -42,14 +43,11 @@ std::string readFileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-namespace {
-
-constexpr DWORD replaceRetryMs = 10;
-constexpr DWORD replaceRetryLimitMs = 1000;
-
-}  // namespace
-
 void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes) {
+    writeFileAtomic(path, bytes, FilePatience{briefFileWait, {}});
+}
+
+void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes, const FilePatience& patience) {
     const auto parent = path.parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);
 
@@ -58,29 +56,28 @@ void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes
     // Once the temporary exists, every failure removes it again: a full disk
     // must not leave a stray (and possibly partial) "<name>.tmp" beside the
     // player's files.
-    const auto failWithoutTemporary = [&](const char* what) {
+    const auto removeTemporary = [&] {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return std::runtime_error(what + pathToUtf8(path));
     };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("Cannot write " + pathToUtf8(path));
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        if (!out) throw failWithoutTemporary("Cannot write ");
-    }
-    // Anyone who has the target open at this instant (a reader of ours, the
-    // game, a virus scanner) makes the move fail. Such opens last moments, so
-    // the move is tried again for a while; a program that keeps the file
-    // open (a running game program) still fails it.
-    for (DWORD waited = 0;; waited += replaceRetryMs) {
-        if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-        const DWORD error = GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || waited >= replaceRetryLimitMs) {
-            throw failWithoutTemporary("Cannot replace ");
+        if (!out) {
+            removeTemporary();
+            throw std::runtime_error("Cannot write " + pathToUtf8(path));
         }
-        Sleep(replaceRetryMs);
+    }
+    // Anyone who has the target open at this instant (a reader of ours, a
+    // virus scanner, a sync tool) makes the move fail until they let go; a
+    // program that keeps the file open (a running game program) still fails it.
+    const DWORD error = moveFileWaiting(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, patience);
+    if (error != 0) {
+        const std::string message = fileFailureMessage("Cannot replace " + pathToUtf8(path), {path, temporary}, error);
+        removeTemporary();
+        throw std::runtime_error(message);
     }
 }
 

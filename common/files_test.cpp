@@ -63,7 +63,10 @@ TEST(FilesTest, FailedMoveKeepsTheOldContentAndRemovesTheTemporary) {
     // A running program holds its file open without delete sharing.
     UniqueHandle locked(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(locked);
-    EXPECT_EQ(errorMessage([&] { writeFileAtomic(target, "new"); }), "Cannot replace " + pathToUtf8(target));
+    EXPECT_EQ(errorMessage([&] { writeFileAtomic(target, "new"); }),
+              "Cannot replace " + pathToUtf8(target) + ": " + pathToUtf8(target) +
+                  " is held by another program. A virus scan, the search indexer or a sync or backup program may "
+                  "still be reading it: wait until it is done, then try again.");
     EXPECT_FALSE(std::filesystem::exists(folder / L"QuellmarkVantorel.exe.tmp"));
     locked.reset();
     EXPECT_EQ(readFileBytes(target), "old");

@@ -11,6 +11,7 @@
 namespace quellmark {
 
 inline constexpr wchar_t gameExecutableName[] = L"QuellmarkVantorel.exe";
+inline constexpr wchar_t launcherExecutableName[] = L"QuellmarkLauncher.exe";
 // The game configuration, at the top of an installation and copied into the work folder.
 inline constexpr wchar_t gameConfigName[] = L"game.toml";
 // The memory cards' folder below the user-data folder (the builder's first start uses its own).

@@ -126,7 +126,7 @@ std::string sha256File(const std::filesystem::path& path, const HashProgress& pr
 
 std::string sha256Hex(const std::string& bytes) {
     Sha256Stream sha;
-    if (!bytes.empty()) sha.add(bytes.data(), static_cast<ULONG>(bytes.size()));
+    sha.add(bytes.data(), bytes.size());
     return sha.finishHex();
 }
 

@@ -19,11 +19,14 @@ namespace {
 void pressMainButton(Launcher& launcher) {
     LauncherModel& model = launcher.model;
     if (model.state == Ready) {
-        if (launchGame(model, false)) {
+        const GameStart start = launchGame(model, false);
+        if (start) {
             model.state = GameRunning;
         } else {
-            MessageBoxW(model.window, L"The game could not be started. Run Setup again to repair the installation.",
-                        L"Unable to start", MB_ICONERROR | MB_OK);
+            const std::wstring text = start.refusal.empty()
+                                          ? L"The game could not be started. Run Setup again to repair the installation."
+                                          : start.refusal;
+            MessageBoxW(model.window, text.c_str(), L"Unable to start", MB_ICONERROR | MB_OK);
         }
     } else if (model.state == NeedsBuild || model.state == BuildFailed) {
         buildGame(launcher);

@@ -11,15 +11,46 @@
 
 namespace quellmark::launcher {
 
-bool isGameBuilt(const std::filesystem::path& gameFolder) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(gameExecutablePath(gameFolder), error)) return false;
+namespace {
+
+bool stampIsCurrent(const std::filesystem::path& gameFolder) {
     try {
         const JsonValue stamp = parseJsonDocument(readFileBytes(buildStampPath(gameFolder)));
         return asString(member(stamp, "version")) == launcherVersion;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool gameProgramExists(const std::filesystem::path& gameFolder) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(gameExecutablePath(gameFolder), error);
+}
+
+}  // namespace
+
+bool isGameBuilt(const std::filesystem::path& gameFolder) {
+    return gameProgramExists(gameFolder) && stampIsCurrent(gameFolder);
+}
+
+bool isGameProgramRemoved(const std::filesystem::path& gameFolder) {
+    return !gameProgramExists(gameFolder) && stampIsCurrent(gameFolder);
+}
+
+std::wstring gameProgramRemovedText() {
+    return std::wstring(L"Security software probably removed ") + gameExecutableName +
+           L": allow the installation folder in it, then build again.";
+}
+
+void settleBuiltState(LauncherModel& model) {
+    const std::filesystem::path& game = model.folders.game;
+    if (isGameBuilt(game)) {
+        model.state = Ready;
+        return;
+    }
+    model.state = NeedsBuild;
+    model.buildErrorText.clear();
+    if (isGameProgramRemoved(game)) model.buildErrorText = gameProgramRemovedText();
 }
 
 }  // namespace quellmark::launcher

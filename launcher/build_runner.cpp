@@ -1,5 +1,6 @@
 #include "launcher/build_runner.h"
 
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -49,6 +50,9 @@ void watchBuilder(HWND window, HANDLE process, HANDLE output, WorkerResults& wor
 bool startBuild(LauncherModel& model) {
     if (model.state == Building || model.state == GameRunning) return false;
     model.buildThread.join();
+    // A support report being written reads the last build's log and stamp
+    // first (milliseconds); the builder empties the one and removes the other.
+    if (model.reportReadLastBuild.valid()) model.reportReadLastBuild.wait_for(std::chrono::seconds(10));
     model.state = Building;
     model.progressPercent = 0;
     model.buildStatusText = L"Preparing";
@@ -69,9 +73,18 @@ bool startBuild(LauncherModel& model) {
         repaint(model);
         return true;
     }
-    model.buildThread.start([window = model.window, process = model.builderProcess->process(),
-                             output = model.builderProcess->output(), &results = model.workerResults,
-                             &quitting = model.quitting] { watchBuilder(window, process, output, results, quitting); });
+    try {
+        model.buildThread.start([window = model.window, process = model.builderProcess->process(),
+                                 output = model.builderProcess->output(), &results = model.workerResults,
+                                 &quitting = model.quitting] { watchBuilder(window, process, output, results, quitting); });
+    } catch (const std::exception& error) {
+        // Nobody would read the builder's output or see it end: it is ended
+        // through its job now, rather than "Building" lasting for ever.
+        releaseBuilder(model);
+        model.state = BuildFailed;
+        model.buildErrorText = L"Cannot start a thread to follow the builder: " + utf8ToWide(error.what());
+        repaint(model);
+    }
     return true;
 }
 
@@ -92,6 +105,8 @@ void finishBuild(LauncherModel& model, DWORD exitCode) {
         model.progressPercent = 100;
     } else {
         model.state = BuildFailed;
+        // A builder that ended well but left no game behind: taken at once.
+        if (exitCode == 0 && isGameProgramRemoved(model.folders.game)) model.buildErrorText = gameProgramRemovedText();
         if (model.buildErrorText.empty()) model.buildErrorText = L"see the build log in the Logs folder.";
     }
     repaint(model);

@@ -1,6 +1,7 @@
 #include "launcher/build_runner.h"
 
 #include "common/files.h"
+#include "common/text.h"
 #include "launcher/page_test_support.h"
 
 namespace quellmark::launcher {
@@ -28,6 +29,32 @@ TEST_F(BuildRunnerTest, MissingBuilderFailsAtOnceWithTheStartError) {
     EXPECT_EQ(model.buildErrorText, L"Cannot start " + builder.wstring() + L" (error 2)");
     EXPECT_FALSE(model.builderProcess);
     EXPECT_FALSE(model.buildThread.joinable());
+}
+
+// The system has no room for the thread that would follow the builder: the
+// builder just started is ended, and the build fails naming why, instead of
+// showing "Building" until the window is closed.
+TEST_F(BuildRunnerTest, ThreadThatCannotStartFailsTheBuild) {
+    ASSERT_TRUE(CopyFileW(QUELLMARK_CHILD_HELPER_EXE, (model.folders.installation / L"QuellmarkBuilder.exe").c_str(),
+                          TRUE));
+    model.state = NeedsBuild;
+    model.buildThread.refuseNextStart();
+    EXPECT_TRUE(startBuild(model));
+    EXPECT_EQ(model.state, BuildFailed);
+    const std::wstring_view start = L"Cannot start a thread to follow the builder: ";
+    // The system's reason follows.
+    EXPECT_TRUE(model.buildErrorText.starts_with(start) && model.buildErrorText.size() > start.size())
+        << wideToUtf8(model.buildErrorText);
+    EXPECT_FALSE(model.builderProcess);
+    EXPECT_FALSE(model.buildThread.joinable());
+
+    // The next attempt builds as usual.
+    EXPECT_TRUE(startBuild(model));
+    EXPECT_EQ(model.state, Building);
+    EXPECT_TRUE(model.buildThread.joinable());
+    model.quitting.exchange(true);
+    model.buildThread.join();
+    releaseBuilder(model);
 }
 
 TEST_F(BuildRunnerTest, NoBuildWhileBuildingOrPlaying) {

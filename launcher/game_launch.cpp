@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/security_refusal.h"
 #include "common/shared_files.h"
 #include "common/text.h"
 #include "common/win_handle.h"
@@ -44,7 +45,7 @@ EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool head
     };
 }
 
-bool launchGame(LauncherModel& model, bool headless) {
+GameStart launchGame(LauncherModel& model, bool headless) {
     const LauncherFolders& folders = model.folders;
     std::wstring environment;
     try {
@@ -54,26 +55,35 @@ bool launchGame(LauncherModel& model, bool headless) {
         saveAllSettings(model.settings, folders.game);
         environment = buildEnvironmentBlock(gameEnvironment(model.settings, headless), true);
     } catch (const std::exception&) {
-        return false;
+        return {};
     }
     std::wstring commandLine = gameCommandLine(folders, headless);
 
     UniqueHandle log(CreateFileW(gameLogPath(folders.userData).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     UniqueHandle input = openNullDevice(GENERIC_READ);
-    if (!log || !input) return false;
+    if (!log || !input) return {};
 
     PROCESS_INFORMATION info{};
     try {
         info = createProcessWithHandles(gameExecutable(folders), std::move(commandLine),
                                         CREATE_NO_WINDOW | HIGH_PRIORITY_CLASS, environment,
                                         folders.installation.wstring(), {input.get(), log.get(), log.get(), false});
+    } catch (const StartRefused& refused) {
+        if (classifyStartRefusal(refused.code()) != StartRefusal::Other) return {false, utf8ToWide(refused.what())};
+        // The stamp vouched for it when the state became Ready.
+        std::error_code missing;
+        if (!std::filesystem::exists(gameExecutable(folders), missing) && !missing) {
+            return {false, utf8ToWide(removedBySecurityMessage(pathToUtf8(gameExecutable(folders)),
+                                                               "build the game again"))};
+        }
+        return {};
     } catch (const std::exception&) {
-        return false;
+        return {};
     }
     CloseHandle(info.hThread);
     model.gameProcess.reset(info.hProcess);
-    return true;
+    return {true, {}};
 }
 
 void watchGameExit(LauncherModel& model) {
@@ -82,7 +92,7 @@ void watchGameExit(LauncherModel& model) {
     if (!GetExitCodeProcess(model.gameProcess.get(), &exitCode)) exitCode = 0;
     model.gameProcess.reset();
 
-    model.state = isGameBuilt(model.folders.game) ? Ready : NeedsBuild;
+    settleBuiltState(model);
     repaint(model);
     if (exitCode != 0) {
         MessageBoxW(model.window,

@@ -25,10 +25,17 @@ std::wstring gameCommandLine(const LauncherFolders& paths, bool headless);
 // The game's variables; a pair with an empty value keeps the variable out.
 EnvironmentChanges gameEnvironment(const SettingsCatalogue& catalogue, bool headless);
 
+// What a game start came to. A refusal that security software, Windows' app
+// control or a quarantine explains carries the message saying so; any other
+// failure (the folders, the settings save, the log) leaves it empty.
+struct GameStart {
+    bool started = false;
+    std::wstring refusal;
+    explicit operator bool() const { return started; }
+};
 // Saves the settings and starts the game; on success the model's gameProcess
-// holds it. Returns false when anything fails, the settings save and the
-// folders included.
-bool launchGame(LauncherModel& model, bool headless);
+// holds it.
+GameStart launchGame(LauncherModel& model, bool headless);
 // Run on every WM_TIMER tick: once the game has ended, returns to Ready or
 // NeedsBuild, warns about an unexpected exit code, and ends the launcher when
 // the user closed the window while the game ran.

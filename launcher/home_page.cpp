@@ -60,7 +60,10 @@ std::wstring statusLineText(LauncherState state, int percent, const std::wstring
     switch (state) {
     case CheckingDisc: return L"Checking your disc image...  " + number;
     case Ready: return L"Disc verified  /  Built on this PC  /  Ready to play";
-    case NeedsBuild: return L"Disc verified. The game has to be built on this PC once (about a minute).";
+    case NeedsBuild:
+        // A reason for building again (the game program was removed) replaces the first-time text.
+        if (!errorText.empty()) return errorText;
+        return L"Disc verified. The game has to be built on this PC once (about a minute).";
     case Building: return statusText + L"...  " + number;
     case BuildFailed: return L"The build did not finish: " + errorText;
     case DiscProblem:

@@ -7,6 +7,7 @@
 #include "common/locations.h"
 #include "common/win_handle.h"
 #include "launcher/build_runner.h"
+#include "launcher/com_apartment.h"
 #include "launcher/disc_check.h"
 #include "launcher/drawing.h"
 #include "launcher/launcher_exit_codes.h"
@@ -45,15 +46,16 @@ void runMessageLoop(HWND window) {
     }
 }
 
-// Stops the workers in order: the disc hash and the support report's hashes
-// stop at their next chunk, the builder's job ends with everything it
-// started, and the build thread stops at its next look at the quitting flag.
-// Every wait is bounded, so a builder that escaped its job (or will not die)
-// cannot keep a launcher without a window alive. The game, if any, keeps running.
+// Stops the workers in order: the disc hash stops at its next chunk, the
+// builder's job ends with everything it started, the build thread stops at
+// its next look at the quitting flag, and only then is the support report
+// waited for (its hashes stop at their next chunk or file), so that no
+// builder outlives the window for the report's sake. Every wait is bounded,
+// so a builder that escaped its job (or will not die) cannot keep a launcher
+// without a window alive. The game, if any, keeps running.
 void shutDown(LauncherModel& model) {
     model.quitting.exchange(true);
     if (model.discCheckThread.joinable()) model.discCheckThread.join();
-    model.reportThread.joinWithin(std::chrono::milliseconds(10000));
     if (model.builderProcess) model.builderProcess->terminate();
     if (model.buildThread.joinWithin(std::chrono::milliseconds(10000))) {
         releaseBuilder(model);
@@ -62,12 +64,15 @@ void shutDown(LauncherModel& model) {
         // when the process ends, moments from now, and the job with them.
         static_cast<void>(model.builderProcess.release());
     }
+    model.reportThread.joinWithin(std::chrono::milliseconds(10000));
     model.gameProcess.reset();
 }
 
 }  // namespace
 
 int runInteractive(Launcher& launcher) {
+    // Before the window: its thread is the one that calls ShellExecuteW.
+    const ComApartment com;
     LauncherModel& model = launcher.model;
     model.folders.userData = userDataFolder();
     loadLauncherSettings(model.settings, model.folders.game);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,9 @@ struct LauncherModel {
     WorkerThread buildThread;
     // Writes the support report for the "Logs folder" button; joined when it reports.
     WorkerThread reportThread;
+    // Ready once that report has read the last build's log and stamp, which
+    // a new build empties and removes (invalid before the first report).
+    std::future<void> reportReadLastBuild;
 };
 
 enum class Page { Home, Settings, Controls };

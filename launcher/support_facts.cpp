@@ -144,32 +144,45 @@ FileCheck checkFile(const fs::path& path, const std::string& expected, const std
     }
 }
 
-// Checks each (name, digest) member of a recipe object against the file of that name below folder.
+// Checks each (name, digest) member of a recipe object against the file of
+// that name below folder. Once quitting is set the rest are not even opened:
+// a kit of many small files would otherwise hold the launcher's end for a
+// whole pass over them.
 std::vector<CheckedFile> checkListedFiles(const JsonValue& listing, const fs::path& folder, const std::string& prefix,
                                           const std::atomic<bool>& quitting) {
     std::vector<CheckedFile> files;
     for (const auto& [name, digest] : asObject(listing).members) {
+        if (quitting.load()) break;
         const fs::path path = (folder / fs::path(utf8ToWide(name))).make_preferred();
         files.push_back({prefix + name, checkFile(path, asString(digest), quitting)});
     }
     return files;
 }
 
-KitFacts kitFacts(const fs::path& installation, JsonValue& recipe, const std::atomic<bool>& quitting) {
+// Reads the kit's recipe; its kit files are checked later, by checkKitFiles.
+KitFacts readRecipe(const fs::path& installation, JsonValue& recipe) {
     KitFacts kit;
-    const fs::path kitFolder = kitFolderOf(installation);
-    kit.recipe = recipePath(kitFolder);
+    kit.recipe = recipePath(kitFolderOf(installation));
     try {
         recipe = parseJsonDocument(readFileBytes(kit.recipe));
         kit.recipeVersion = asString(member(recipe, "version"));
-        if (const JsonValue* shipped = findMember(recipe, "kit")) {
-            kit.listsKitFiles = true;
-            kit.files = checkListedFiles(member(*shipped, "files"), kitFolder, "", quitting);
-        }
     } catch (const std::exception& failure) {
         kit.recipeProblem = failure.what();
     }
     return kit;
+}
+
+void checkKitFiles(KitFacts& kit, const fs::path& installation, const JsonValue& recipe,
+                   const std::atomic<bool>& quitting) {
+    if (!kit.recipeProblem.empty()) return;
+    try {
+        if (const JsonValue* shipped = findMember(recipe, "kit")) {
+            kit.listsKitFiles = true;
+            kit.files = checkListedFiles(member(*shipped, "files"), kitFolderOf(installation), "", quitting);
+        }
+    } catch (const std::exception& failure) {
+        kit.recipeProblem = failure.what();
+    }
 }
 
 BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe, const std::atomic<bool>& quitting) {
@@ -190,6 +203,7 @@ BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& rec
         }
     }
     game.current = isGameBuilt(paths.game);
+    game.programRemoved = isGameProgramRemoved(paths.game);
     // The kernel files the game loads at start; a build puts them below its cache folder.
     try {
         if (const JsonValue* kernel = findMember(recipe, "kernel")) {
@@ -215,46 +229,90 @@ VolumeSpace volumeSpace(const std::string& label, const fs::path& folder) {
     return space;
 }
 
-// The local application data folder and the profile folder, under their
-// own names and under the short names the build tools may see them by.
-std::vector<std::pair<fs::path, std::string>> privateFolders() {
+// The folders whose names carry the account's name: local application data
+// and the profile, and the home folder that a compatibility layer running us
+// on Linux names in its environment as an NT path ("\??\Z:\home\<name>").
+std::vector<std::pair<fs::path, std::string>> accountFolders() {
     std::vector<std::pair<fs::path, std::string>> folders;
     const std::pair<fs::path (*)(), const char*> known[] = {{localAppDataFolder, "%LOCALAPPDATA%"},
                                                             {profileFolder, "%USERPROFILE%"}};
     for (const auto& [locate, variable] : known) {
         try {
-            const fs::path folder = locate();
-            folders.emplace_back(folder, variable);
-            const std::optional<fs::path> toolForm = toolSafeForm(folder);
-            if (toolForm && *toolForm != folder) folders.emplace_back(*toolForm, variable);
+            folders.emplace_back(locate(), variable);
         } catch (const std::exception&) {
             // A folder the shell cannot name cannot show up in the report either.
         }
     }
+    std::wstring home(32768, L'\0');
+    home.resize(GetEnvironmentVariableW(L"WINEHOMEDIR", home.data(), static_cast<DWORD>(home.size())));
+    if (home.starts_with(L"\\??\\")) folders.emplace_back(home.substr(4), "~");
     return folders;
+}
+
+// The short (8.3) form of a folder, when the file system gives it one.
+std::optional<fs::path> shortForm(const fs::path& folder) {
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetShortPathNameW(folder.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return std::nullopt;
+    buffer.resize(length);
+    return fs::path(std::move(buffer));
+}
+
+// The folder's name on the host system below a compatibility layer, which
+// its tools and logs may print ("/home/<name>"); none on Windows.
+std::optional<fs::path> hostForm(const fs::path& folder) {
+    using UnixNameFunction = char*(CDECL*)(const wchar_t*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) return std::nullopt;
+    const auto unixName = reinterpret_cast<UnixNameFunction>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    if (unixName == nullptr) return std::nullopt;
+    char* name = unixName(folder.c_str());
+    if (name == nullptr) return std::nullopt;
+    const std::string text = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return fs::path(utf8ToWide(text));
 }
 
 }  // namespace
 
+std::vector<std::pair<fs::path, std::string>> privateFolderForms(
+    const std::vector<std::pair<fs::path, std::string>>& folders) {
+    std::vector<std::pair<fs::path, std::string>> forms;
+    for (const auto& [folder, variable] : folders) {
+        // A root ("Z:\" for a home of "/") would hide every path of its volume.
+        if (!folder.has_relative_path()) continue;
+        forms.emplace_back(folder, variable);
+        for (const std::optional<fs::path>& other : {shortForm(folder), hostForm(folder)}) {
+            if (other && other->has_relative_path() && *other != folder) forms.emplace_back(*other, variable);
+        }
+    }
+    return forms;
+}
+
 SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCatalogue& catalogue,
-                                const std::atomic<bool>& quitting) {
+                                const std::atomic<bool>& quitting, const std::function<void()>& lastBuildRead) {
     SupportFacts facts;
     facts.writtenUtc = utcNow();
     facts.system = systemFacts();
     facts.folders = {paths.installation, toolSafeForm(paths.installation)};
 
-    facts.disc.image = discImagePath(paths.installation);
-    facts.disc.expected = supportedDisc();
-    facts.disc.found = inspectDiscImage(facts.disc.image, facts.disc.expected, DiscHashProgress(quitting));
-
+    // The last build first, before any slow hash: a build started from the
+    // window meanwhile empties its log and removes its stamp, and the report
+    // would describe that build instead of the one the player asks about.
     JsonValue recipe;
-    facts.kit = kitFacts(paths.installation, recipe, quitting);
+    facts.kit = readRecipe(paths.installation, recipe);
     facts.game = builtGameFacts(paths, recipe, quitting);
-
     if (!paths.userData.empty()) {
         facts.buildLog = readLogTail(buildLogPath(paths.userData));
         facts.gameLog = readLogTail(gameLogPath(paths.userData));
     }
+    if (lastBuildRead) lastBuildRead();
+
+    facts.disc.image = discImagePath(paths.installation);
+    facts.disc.expected = supportedDisc();
+    facts.disc.found = inspectDiscImage(facts.disc.image, facts.disc.expected, DiscHashProgress(quitting));
+    checkKitFiles(facts.kit, paths.installation, recipe, quitting);
 
     for (const fs::path& file : {launcherSettingsPath(paths.game), gameSettingsPath(paths.game),
                                  featureStatePath(paths.game), keyBindingsPath(paths.game)}) {
@@ -266,7 +324,7 @@ SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCata
     }
 
     facts.space = {volumeSpace("installation", paths.installation), volumeSpace("user data", paths.userData)};
-    facts.privateFolders = privateFolders();
+    facts.privateFolders = privateFolderForms(accountFolders());
     return facts;
 }
 

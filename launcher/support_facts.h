@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,6 +61,7 @@ struct BuiltGameFacts {
     std::string stampVersion;
     std::string stampBuilt;
     bool current = false;  // what the launcher decides from the two files
+    bool programRemoved = false;  // the stamp of this version vouches for a program that is gone
     std::vector<CheckedFile> kernelFiles;  // the recipe's kernel files in the game's cache
 };
 
@@ -104,14 +106,24 @@ struct SupportFacts {
     std::vector<std::pair<std::filesystem::path, std::string>> privateFolders;
 };
 
+// Each folder whose name carries the account's name (with the text that
+// stands for it) under every name the report may meet it by: its own, its
+// short (8.3) form, which the build tools and their command lines may use
+// whatever the long name looks like, and below a compatibility layer its
+// name on the host system. A folder that is a whole volume is left out.
+std::vector<std::pair<std::filesystem::path, std::string>> privateFolderForms(
+    const std::vector<std::pair<std::filesystem::path, std::string>>& folders);
+
 // How many lines of each log the report shows.
 inline constexpr size_t logTailLines = 60;
 
 // Gathers everything for the report on this installation; paths.userData is
-// empty when the user-data folder cannot be located. Hashes the disc image
-// and the kit's files, each stopping at its next chunk once quitting is set
-// (the facts are then of no use).
+// empty when the user-data folder cannot be located. Reads what the last
+// build left (its log, stamp and game) first and then calls lastBuildRead
+// (when set), so that a new build can wait for that before it touches them.
+// Then hashes the disc image and the kit's files, stopping at the next chunk
+// or file once quitting is set (the facts are then of no use).
 SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCatalogue& catalogue,
-                                const std::atomic<bool>& quitting);
+                                const std::atomic<bool>& quitting, const std::function<void()>& lastBuildRead = {});
 
 }  // namespace quellmark::launcher

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <memory>
 #include <system_error>
 
 #include "common/build_protocol.h"
 #include "common/files.h"
 #include "common/locations.h"
+#include "common/security_refusal.h"
 #include "common/shared_files.h"
 #include "common/text.h"
 #include "common/tool_path.h"
@@ -208,6 +211,10 @@ void builtGameSection(Report& report, const BuiltGameFacts& game) {
         report.fact("build stamp", path(game.stamp) + ": " + game.stampProblem);
     }
     report.fact("built for this launcher", game.current ? "yes" : "no, the game has to be built");
+    if (game.programRemoved) {
+        report.fact("security software", std::string("the stamp says the game is built, but its program is gone: ") +
+                                              securitySoftwarePhrase + " removed it");
+    }
     if (game.executablePresent && !game.kernelFiles.empty()) checkedFiles(report, game.kernelFiles);
 }
 
@@ -225,10 +232,21 @@ void logSection(Report& report, const std::string& title, const std::string& nam
     report.fact(name, path(log.path));
     if (showError) {
         std::string error = "none";
+        size_t waits = 0;
         for (const std::string& line : log.lines) {
             if (line.starts_with(errorLinePrefix)) error = line;
+            if (line.starts_with("waited ") && line.find(heldFilePhrase) != std::string::npos) ++waits;
         }
         report.fact("error line", error);
+        // What the PC's other programs did to the build, each in a line of its own.
+        const auto says = [&error](const char* phrase) { return error.find(phrase) != std::string::npos; };
+        if (says(securitySoftwarePhrase)) report.fact("security software", "removed or blocked a file of the build");
+        if (says(appControlPhrase)) report.fact("app control", "Windows' app control refused a program of the build");
+        if (says(heldFilePhrase)) report.fact("held file", "the build stopped on a file another program held");
+        if (waits > 0) {
+            report.fact("held files", "the build waited " + std::to_string(waits) +
+                                          " times for a file another program held (lines \"waited ...\" below)");
+        }
     }
     if (log.lines.empty()) {
         report.line("The log is empty.");
@@ -330,9 +348,9 @@ std::string formatSupportReport(const SupportFacts& facts) {
 }
 
 bool writeSupportReport(const fs::path& file, const LauncherFolders& paths, const SettingsCatalogue& catalogue,
-                        const std::atomic<bool>& quitting) {
+                        const std::atomic<bool>& quitting, const std::function<void()>& lastBuildRead) {
     try {
-        const std::string report = formatSupportReport(gatherSupportFacts(paths, catalogue, quitting));
+        const std::string report = formatSupportReport(gatherSupportFacts(paths, catalogue, quitting, lastBuildRead));
         // Hashes stopped by the launcher's end leave findings that are not true.
         if (quitting.load()) return false;
         writeFileAtomic(file, report);
@@ -361,11 +379,20 @@ int runSupportReport(LauncherModel& model, const std::wstring& file) {
 
 void startSupportReportInLogs(LauncherModel& model) {
     if (model.reportThread.joinable()) return;
-    model.reportThread.start([window = model.window, folders = model.folders, catalogue = model.settings,
-                              &results = model.workerResults, &quitting = model.quitting] {
-        writeSupportReport(logsFolder(folders.userData) / supportReportName, folders, catalogue, quitting);
-        results.post(window, {WorkerResult::Kind::ReportWritten, 0, {}});
-    });
+    // Shared: the thread's work is copied into a std::function, and a promise cannot be.
+    auto lastBuildRead = std::make_shared<std::promise<void>>();
+    model.reportReadLastBuild = lastBuildRead->get_future();
+    try {
+        model.reportThread.start([window = model.window, folders = model.folders, catalogue = model.settings,
+                                  &results = model.workerResults, &quitting = model.quitting, lastBuildRead] {
+            writeSupportReport(logsFolder(folders.userData) / supportReportName, folders, catalogue, quitting,
+                               [&lastBuildRead] { lastBuildRead->set_value(); });
+            results.post(window, {WorkerResult::Kind::ReportWritten, 0, {}});
+        });
+    } catch (const std::exception&) {
+        // No thread, no report: the folder still opens, as it does when no
+        // problem is shown. The promise is gone with the work, so no build waits.
+    }
 }
 
 }  // namespace quellmark::launcher

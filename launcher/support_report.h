@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "launcher/launcher.h"
@@ -25,8 +26,10 @@ std::string formatSupportReport(const SupportFacts& facts);
 
 // Gathers the facts and replaces the file atomically; false when it could
 // not be written, or when quitting was set meanwhile (nothing is written then).
+// lastBuildRead: see gatherSupportFacts.
 bool writeSupportReport(const std::filesystem::path& file, const LauncherFolders& paths,
-                        const SettingsCatalogue& catalogue, const std::atomic<bool>& quitting);
+                        const SettingsCatalogue& catalogue, const std::atomic<bool>& quitting,
+                        const std::function<void()>& lastBuildRead = {});
 
 // "--support-report file": exit code 0 written, 2 not written. A missing
 // parent folder is refused, not created: a typing error should not leave
@@ -38,7 +41,9 @@ int runSupportReport(LauncherModel& model, const std::wstring& file);
 // every kit file: the window keeps answering and the folder opens at once.
 // The thread gets the folders and settings by value and posts ReportWritten
 // when done; a click while a report is being written starts no second one.
-// A report that cannot be written is skipped.
+// A report that cannot be written, or whose thread cannot be started, is
+// skipped. reportReadLastBuild becomes ready once the report has read what
+// the last build left (startBuild waits for it).
 void startSupportReportInLogs(LauncherModel& model);
 
 }  // namespace quellmark::launcher

@@ -6,7 +6,15 @@
 #include <functional>
 #include <sstream>
 
+#include <windows.h>
+
+#include <chrono>
+#include <future>
+
+#include "common/text.h"
+#include "common/tool_path.h"
 #include "launcher/launcher.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/text_lines.h"
 
 namespace quellmark::launcher {
@@ -163,6 +171,43 @@ TEST(SupportReportTest, EachFindingIsStatedInWords) {
           "    $ gcc.exe -c %LOCALAPPDATA%\\Temp\\a.c", "    C:\\Users\\Zo\xC3\xABlle\\x belongs to someone else",
           "    see %USERPROFILE%."},
          {}},
+        {"game program taken behind the stamp's back",
+         [](SupportFacts& f) {
+             f.game.executablePresent = false;
+             f.game.current = false;
+             f.game.programRemoved = true;
+         },
+         {"security software: the stamp says the game is built, but its program is gone: antivirus or other security "
+          "software on this PC probably removed it"},
+         {}},
+        {"build stopped by security software, after waiting for held files",
+         [](SupportFacts& f) {
+             f.buildLog.lines = {"waited 1200 ms for C:\\G\\work\\link.rsp, held by another program",
+                                 "waited 30 ms for C:\\G\\work\\functions.txt, held by another program",
+                                 "ERROR C:\\G\\work\\QuellmarkVantorel.exe was removed: antivirus or other security "
+                                 "software on this PC probably took it (a program built on this PC is new to it). "
+                                 "Allow the Quellmark Vantorel installation folder in that software, then build the "
+                                 "game again."};
+         },
+         {"security software: removed or blocked a file of the build",
+          "held files: the build waited 2 times for a file another program held (lines \"waited ...\" below)"},
+         {"app control: Windows' app control refused a program of the build",
+          "held file: the build stopped on a file another program held"}},
+        {"build stopped by app control and by a held file",
+         [](SupportFacts& f) {
+             f.buildLog.lines = {"ERROR Windows' app control blocked C:\\G\\game\\QuellmarkVantorel.exe (error 4551)"};
+             f.gameLog.lines = {};
+         },
+         {"app control: Windows' app control refused a program of the build"},
+         {"security software: removed or blocked a file of the build"}},
+        {"build stopped on a held file",
+         [](SupportFacts& f) {
+             f.buildLog.lines = {"ERROR Cannot replace C:\\G\\game\\build-stamp.json: C:\\G\\game\\build-stamp.json "
+                                 "is held by OneDrive.exe. A virus scan, the search indexer or a sync or backup "
+                                 "program may still be reading it: wait until it is done, then try again."};
+         },
+         {"held file: the build stopped on a file another program held"},
+         {"held files: the build waited 0 times for a file another program held (lines \"waited ...\" below)"}},
         {"oversized settings file",
          [](SupportFacts& f) { f.settingsFiles = {{"keybinds.ini", L"C:\\g\\keybinds.ini", "", 100000, "[player1]\n", true}}; },
          {"keybinds.ini: C:\\g\\keybinds.ini, 100000 bytes; its first 10 bytes only", "    [player1]"}, {}},
@@ -176,6 +221,66 @@ TEST(SupportReportTest, EachFindingIsStatedInWords) {
         for (const std::string& line : c.absent) EXPECT_FALSE(hasLine(lines, line)) << c.what << ": line \"" << line << "\"";
         EXPECT_EQ(report.find('\r'), std::string::npos) << c.what;
     }
+}
+
+// An account whose name has a space ("John Smith") has a short form of its
+// folders, which the build tools see when the installation below it has a
+// letter outside the ANSI code page. Real folders: the short names are the
+// file system's own.
+TEST(SupportReportTest, HidesTheShortFormsOfTheAccountsFolders) {
+    namespace fs = std::filesystem;
+    testing::TestFolder folder;
+    const fs::path profile = folder / L"John Smith";
+    const fs::path local = profile / L"AppData" / L"Local";
+    const fs::path installation = local / L"Games" / L"Quellmark \u0141";  // not in code page 1252
+    fs::create_directories(installation);
+    fs::create_directories(profile / L"Documents");
+    const std::vector<std::pair<fs::path, std::string>> located = {{local, "%LOCALAPPDATA%"},
+                                                                   {profile, "%USERPROFILE%"}};
+    std::wstring shortProfile(32768, L'\0');
+    shortProfile.resize(GetShortPathNameW(profile.c_str(), shortProfile.data(), 32768));
+    const std::string shortName = pathToUtf8(fs::path(shortProfile).filename());
+    ASSERT_FALSE(shortName.empty());
+    ASSERT_NE(shortName, "John Smith");
+    const std::optional<fs::path> toolForm = toolSafeForm(installation);
+    ASSERT_TRUE(toolForm && toolForm->native().starts_with(shortProfile)) << pathToUtf8(toolForm.value_or(L""));
+
+    SupportFacts facts = healthy();
+    facts.system.ansiCodePage = GetACP();
+    facts.folders = {installation, toolForm};
+    facts.buildLog.lines = {"$ gcc.exe -c " + pathToUtf8(*toolForm) + "\\a.c",
+                            "Cannot read " + asciiLower(pathToUtf8(shortProfile)) + "\\Documents\\b.txt"};
+    facts.privateFolders = privateFolderForms(located);
+    const std::string report = formatSupportReport(facts);
+    const std::vector<std::string> lines = linesOf(report);
+    EXPECT_TRUE(hasLine(lines, "installation folder: %LOCALAPPDATA%\\Games\\Quellmark \xC5\x81")) << report;
+    EXPECT_TRUE(hasLine(lines, "    Cannot read %USERPROFILE%\\Documents\\b.txt")) << report;
+    for (const std::string& line : lines) {
+        if (line.starts_with("as the build tools see it: ") || line.starts_with("    $ gcc.exe")) {
+            EXPECT_NE(line.find("%LOCALAPPDATA%\\"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(asciiLower(report).find(asciiLower(shortName)), std::string::npos) << report;
+    EXPECT_EQ(asciiLower(report).find("john"), std::string::npos) << report;
+}
+
+// A folder that is a whole volume is never hidden: it would take every path on it along.
+TEST(SupportReportTest, AVolumeIsNoPrivateFolder) {
+    EXPECT_TRUE(privateFolderForms({{L"Z:\\", "~"}, {L"/", "~"}}).empty());
+}
+
+// The system has no room for the report's thread: nothing is written, the
+// click goes on to open the folder, and no build waits for the report.
+TEST(SupportReportTest, AReportWhoseThreadCannotStartHoldsNothingUp) {
+    testing::TestFolder folder;
+    LauncherModel model;
+    model.folders = {folder.path(), folder / L"game", folder / L"user"};
+    model.reportThread.refuseNextStart();
+    EXPECT_NO_THROW(startSupportReportInLogs(model));
+    EXPECT_FALSE(model.reportThread.joinable());
+    ASSERT_TRUE(model.reportReadLastBuild.valid());
+    EXPECT_EQ(model.reportReadLastBuild.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_FALSE(std::filesystem::exists(folder / L"user"));
 }
 
 TEST(SupportReportTest, SectionsComeInReadingOrder) {

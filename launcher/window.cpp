@@ -14,15 +14,13 @@
 #include "launcher/game_launch.h"
 #include "launcher/input_routing.h"
 #include "launcher/paint_window.h"
+#include "launcher/window_size.h"
 
 namespace quellmark::launcher {
 namespace {
 
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD useImmersiveDarkMode = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE, missing from older SDK headers
-// 50 % to 1000 % scaling: the range of DPI values the window accepts from WM_DPICHANGED.
-constexpr int minimumDpi = 48;
-constexpr int maximumDpi = 960;
 
 ZoneKey keyOf(const std::optional<ClickZone>& zone) {
     return zone ? ZoneKey{zone->action, zone->index, zone->slot} : ZoneKey{};
@@ -84,7 +82,7 @@ LRESULT onLeftButtonUp(Launcher& launcher, LPARAM lParam) {
 LRESULT onDpiChanged(Launcher& launcher, HWND window, WPARAM wParam, LPARAM lParam) {
     const int dpi = HIWORD(wParam);
     const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-    if (suggested == nullptr || dpi < minimumDpi || dpi > maximumDpi) return 0;
+    if (suggested == nullptr || !isMonitorDpi(dpi)) return 0;
     launcher.view.dpi = dpi;
     SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -113,7 +111,7 @@ void onDiscChecked(LauncherModel& model, bool verified) {
     if (!verified) {
         model.state = DiscProblem;
     } else {
-        model.state = isGameBuilt(model.folders.game) ? Ready : NeedsBuild;
+        settleBuiltState(model);
     }
 }
 
@@ -219,29 +217,45 @@ void askForDarkTitleBar(HWND window) {
     }
 }
 
+// The window's outer size whose client area shows the canvas at dpi.
+SIZE frameSizeFor(int dpi) {
+    const ClientSize client = canvasClientSize(dpi);
+    RECT frame{0, 0, client.width, client.height};
+    AdjustWindowRectExForDpi(&frame, windowStyle, FALSE, 0, static_cast<UINT>(dpi));
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 }  // namespace
 
-HWND createMainWindow(Launcher& launcher) {
+HWND createMainWindow(Launcher& launcher, WindowDpiQuery windowDpiOf) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    windowClass.hIconSm = windowClass.hIcon;
+    // The title bar and the taskbar's small button take the group's own small
+    // image (16 px at 100 %), not the large one scaled down.
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                        LR_DEFAULTCOLOR));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = launcherWindowClass;
     if (!RegisterClassExW(&windowClass)) return nullptr;
 
     int32_t& dpi = launcher.view.dpi;
     dpi = static_cast<int32_t>(GetDpiForSystem());
-    RECT frame{0, 0, MulDiv(CanvasWidth, dpi, 96), MulDiv(CanvasHeight, dpi, 96)};
-    AdjustWindowRectExForDpi(&frame, windowStyle, FALSE, 0, static_cast<UINT>(dpi));
+    const SIZE frame = frameSizeFor(dpi);
     const HWND window = CreateWindowExW(0, launcherWindowClass, L"Quellmark Vantorel", windowStyle, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                        nullptr, instance, &launcher);
+                                        CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance, &launcher);
     if (window == nullptr) return nullptr;
-    dpi = static_cast<int32_t>(GetDpiForWindow(window));
+    // Sized for the system DPI, it may have opened on a monitor with another
+    // one: sized again for that, before anyone sees it.
+    if (const std::optional<int> monitorDpi = dpiToResizeFor(dpi, static_cast<int>(windowDpiOf(window)))) {
+        dpi = *monitorDpi;
+        const SIZE resized = frameSizeFor(dpi);
+        SetWindowPos(window, nullptr, 0, 0, resized.cx, resized.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     askForDarkTitleBar(window);
     ShowWindow(window, SW_SHOWDEFAULT);
     UpdateWindow(window);

@@ -13,8 +13,12 @@ namespace quellmark::launcher {
 
 inline constexpr wchar_t launcherWindowClass[] = L"QuellmarkVantorelLauncher";
 
+// How the window learns the DPI of the monitor it opened on; tests force one
+// that Wine, with one DPI for every monitor, never gives.
+using WindowDpiQuery = UINT(WINAPI*)(HWND);
+
 // Registers the class and creates and shows the window, stored as the
 // model's window; nullptr on failure.
-HWND createMainWindow(Launcher& launcher);
+HWND createMainWindow(Launcher& launcher, WindowDpiQuery windowDpiOf = GetDpiForWindow);
 
 }  // namespace quellmark::launcher

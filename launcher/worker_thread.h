@@ -7,7 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace quellmark::launcher {
 
@@ -19,7 +21,11 @@ public:
     ~WorkerThread() { joinWithin(std::chrono::milliseconds(10000)); }
 
     // Runs work on a new thread; the previous one must have been joined.
+    // Throws std::system_error when the system cannot start another thread.
     void start(std::function<void()> work) {
+        if (std::exchange(refuseNextStart_, false)) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
         std::promise<void> finished;
         done_ = finished.get_future();
         thread_ = std::thread([work = std::move(work), finished = std::move(finished)]() mutable {
@@ -46,10 +52,15 @@ public:
         return false;
     }
 
+    // For tests: the next start fails the way it does when the system has no
+    // room for another thread, which cannot be brought about on purpose.
+    void refuseNextStart() { refuseNextStart_ = true; }
+
 private:
     std::thread thread_;
     std::future<void> done_;
     bool abandoned_ = false;
+    bool refuseNextStart_ = false;
 };
 
 }  // namespace quellmark::launcher

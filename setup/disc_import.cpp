@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/held_files.h"
 #include "common/installation_layout.h"
+#include "common/security_refusal.h"
 #include "common/sha256.h"
 #include "common/text.h"
 #include "common/win_handle.h"
@@ -29,8 +31,6 @@ constexpr DWORD chunkBytes = 4 * 1024 * 1024;
 // Room on the drive beyond the image itself: the sheet, and a drive filled
 // to its last byte is a drive on which nothing else works.
 constexpr uint64_t freeSpaceMargin = 16ull * 1024 * 1024;
-constexpr DWORD retryMs = 10;
-constexpr DWORD retryLimitMs = 1000;
 
 [[noreturn]] void failOther(const std::string& message) { failImport(ImportExit::Failure, message); }
 
@@ -187,24 +187,32 @@ private:
 // A file in the disc folder that only one import can hold open; the system
 // deletes it when the holder ends, however it ends.
 UniqueHandle takeImportLock(const std::filesystem::path& lockPath) {
-    for (DWORD waited = 0;; waited += retryMs) {
-        UniqueHandle lock(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-        if (lock) return lock;
-        const DWORD error = GetLastError();
-        if (error == ERROR_SHARING_VIOLATION) {
-            failOther("Another disc import into this installation is running. Wait for it to finish, then try again.");
-        }
-        // The lock of an import that has just ended can be still on its way out.
-        if (error != ERROR_ACCESS_DENIED || waited >= retryLimitMs) failOther(cannotWriteDiscFolder(lockPath.parent_path()));
-        Sleep(retryMs);
+    UniqueHandle lock;
+    // The lock of an import that has just ended can be still on its way out
+    // (access denied for a moment); a lock held open is a running import,
+    // which no wait would end.
+    const DWORD error = retryWhileHeld(
+        lockPath,
+        [&] {
+            lock.reset(CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+            if (lock) return DWORD{0};
+            const DWORD refused = GetLastError();
+            return refused == ERROR_SHARING_VIOLATION ? DWORD{ERROR_BUSY} : refused;
+        },
+        {briefFileWait, {}});
+    if (error == ERROR_BUSY) {
+        failOther("Another disc import into this installation is running. Wait for it to finish, then try again.");
     }
+    if (error != 0) failOther(cannotWriteDiscFolder(lockPath.parent_path()));
+    return lock;
 }
 
 void removeStaleFile(const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    if (error) failOther(cannotWriteDiscFolder(path.parent_path()));
+    if (const DWORD error = removeFileWaiting(path, {scannerFileWait, {}})) {
+        if (heldByAnother({path}, error)) failOther(fileFailureMessage("Cannot remove " + pathToUtf8(path), {path}, error));
+        failOther(cannotWriteDiscFolder(path.parent_path()));
+    }
 }
 
 // The copy in three stages over a ring of chunks: a reader thread reads the
@@ -374,19 +382,24 @@ public:
     HANDLE handle() const { return file_.get(); }
 
     // On the disk first, then moved over the target in one step. Someone
-    // reading the old image at this instant (the launcher's check) makes the
-    // move fail; such reads end soon, so it is tried again for a while.
+    // reading the old image at this instant (the launcher's check, a
+    // scanner looking at the new copy) makes the move fail until they are
+    // done, so it waits for them.
     void placeAt(const std::filesystem::path& target) {
         if (!FlushFileBuffers(file_.get())) failOther(cannotWriteDiscFolder(path_.parent_path()));
         file_.reset();
-        for (DWORD waited = 0;; waited += retryMs) {
-            if (MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
-            const DWORD error = GetLastError();
-            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || waited >= retryLimitMs) {
-                failOther("Cannot place the disc image: " + pathToUtf8(target) +
-                          " is in use. Close the launcher and try again.");
+        const DWORD error =
+            moveFileWaiting(path_, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, {scannerFileWait, {}});
+        if (error == ERROR_FILE_NOT_FOUND) failOther(removedBySecurityMessage(pathToUtf8(path_), "run Setup again"));
+        if (error != 0) {
+            // The launcher of this installation checking the old image is
+            // the case the player can end; anyone else is named.
+            const std::filesystem::path launcher = target.parent_path().parent_path() / launcherExecutableName;
+            if (!programIsRunning(launcher) && heldByAnother({target, path_}, error)) {
+                failOther(fileFailureMessage("Cannot place the disc image", {target, path_}, error));
             }
-            Sleep(retryMs);
+            failOther("Cannot place the disc image: " + pathToUtf8(target) +
+                      " is in use. Close the launcher and try again.");
         }
         placed_ = true;
     }
@@ -534,7 +547,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     // The dump may be the installation's own image: let go of it before it is replaced.
     plan.inputs.clear();
     copy.placeAt(image);
-    writeFileAtomic(cueSheetPath(installation), sheet);
+    writeFileAtomic(cueSheetPath(installation), sheet, {scannerFileWait, {}});
     recordInstalledFiles(installation, {relativeName(image, installation), relativeName(cueSheetPath(installation), installation)});
     folder.keep();
     progress(100, "Your disc image is ready");

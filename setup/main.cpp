@@ -1,5 +1,5 @@
 // QuellmarkDiscImport.exe <dump file> <installation folder>
-// QuellmarkDiscImport.exe --check-folder <installation folder>
+// QuellmarkDiscImport.exe --check-folder <installation folder> [<deepest relative path>]
 //
 // The console program setup runs to place the player's disc image. Its
 // standard output speaks the builder's line protocol, so the installer and a
@@ -10,8 +10,10 @@
 // code says how it ended (setup/import_error.h).
 //
 // "--check-folder" is the installer's folder page asking whether it may
-// install there (setup/folder_check.h): exit 0; 4 with an "ERROR" line; or 5
-// when the folder holds other files, so that setup uses a folder below it.
+// install there (setup/folder_check.h), and whether the deepest path it and
+// the build will write below it fits (setup/long_path_check.h): exit 0; 4
+// with an "ERROR" line; or 5 when the folder holds other files, so that setup
+// uses a folder below it.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,11 +22,13 @@
 #include <vector>
 
 #include "common/build_protocol.h"
+#include "common/console_output.h"
 #include "common/text.h"
 #include "setup/disc_import.h"
 #include "setup/folder_check.h"
 #include "setup/import_error.h"
 #include "setup/import_log.h"
+#include "setup/long_path_check.h"
 
 namespace {
 
@@ -49,8 +53,11 @@ private:
     std::optional<ImportLog> log_;
 };
 
-int checkFolder(Output& output, const std::filesystem::path& folder) {
-    const std::string problem = folderProblem(folder);
+int checkFolder(Output& output, const std::filesystem::path& folder, const std::filesystem::path& deepest) {
+    // Depth first: a folder too deep to create would otherwise be refused
+    // only as one that cannot be created.
+    std::string problem = longPathProblem(folder, deepest, longPathsEnabled());
+    if (problem.empty()) problem = folderProblem(folder);
     if (!problem.empty()) return output.fail(ImportExit::Failure, problem);
     if (holdsOtherFiles(folder)) {
         return output.fail(ImportExit::FolderHoldsOtherFiles,
@@ -61,12 +68,17 @@ int checkFolder(Output& output, const std::filesystem::path& folder) {
 
 int runDiscImport(const std::vector<std::wstring>& arguments) {
     Output output;
-    if (arguments.size() != 2 || arguments[0].empty() || arguments[1].empty()) {
+    // The folder check may name the deepest path too.
+    const bool folderCheck = !arguments.empty() && arguments[0] == L"--check-folder";
+    const std::size_t expected = folderCheck && arguments.size() == 3 ? 3 : 2;
+    if (arguments.size() != expected || arguments[0].empty() || arguments[1].empty()) {
         return output.fail(ImportExit::CommandLine,
                     "The command line is not recognised. Use: QuellmarkDiscImport.exe <dump file> <installation folder>");
     }
     try {
-        if (arguments[0] == L"--check-folder") return checkFolder(output, std::filesystem::absolute(arguments[1]));
+        if (folderCheck) {
+            return checkFolder(output, std::filesystem::absolute(arguments[1]), expected == 3 ? arguments[2] : L"");
+        }
         const std::filesystem::path dump = std::filesystem::absolute(arguments[0]);
         const std::filesystem::path installation = std::filesystem::absolute(arguments[1]);
         output.openLog(installation);
@@ -83,8 +95,9 @@ int runDiscImport(const std::vector<std::wstring>& arguments) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    // UTF-8 on the console, and no system error dialogs in an unattended run.
-    SetConsoleOutputCP(CP_UTF8);
+    // UTF-8 on the console until the import ends, and no system error dialogs
+    // in an unattended run.
+    const Utf8ConsoleOutput utf8Output;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     return runDiscImport(std::vector<std::wstring>(argv + 1, argv + argc));
 }

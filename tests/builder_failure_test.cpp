@@ -350,19 +350,26 @@ TEST(BuilderStampTest, StampThatCannotBeRemovedStopsTheBuild) {
         options.prebuilt = true;
         const KitInfo kit = writeKit(folder / "Quellmark", options);
         const fs::path stamp = kit.root / "game" / "build-stamp.json";
+        // Held open by another program, it is waited for, then named as held.
+        const std::string message =
+            "Cannot remove " + pathToUtf8(stamp) +
+            (i == 0 ? ""
+                    : ": " + pathToUtf8(stamp) +
+                          " is held by another program. A virus scan, the search indexer or a sync or backup program "
+                          "may still be reading it: wait until it is done, then try again.");
         const std::string oldStamp = readFileBytes(stamp);
         const std::string oldGame = readFileBytes(kit.root / "game" / "QuellmarkVantorel.exe");
         {
             const UniqueHandle held = holds[i](stamp);
             const BuildRun run = runBuilderOn(kit);
             EXPECT_EQ(run.process.exitCode, 1u) << i;
-            EXPECT_EQ(run.lines, (std::vector<std::string>{"ERROR Cannot remove " + pathToUtf8(stamp)})) << i;
+            EXPECT_EQ(run.lines, (std::vector<std::string>{"ERROR " + message})) << i;
         }
         SetFileAttributesW(stamp.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(readFileBytes(stamp), oldStamp) << i;
         EXPECT_EQ(readFileBytes(kit.root / "game" / "QuellmarkVantorel.exe"), oldGame) << i;
         const std::string log = readFileBytes(kit.root / "build.log");
-        EXPECT_TRUE(log.ends_with("ERROR Cannot remove " + pathToUtf8(stamp) + "\r\n")) << log;
+        EXPECT_TRUE(log.ends_with("ERROR " + message + "\r\n")) << log;
     }
 }
 

@@ -29,6 +29,7 @@
 #include "tests/support/kit_disc.h"
 #include "tests/support/process_run.h"
 #include "tests/support/raw_disc.h"
+#include "tests/support/scanner_beside.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark::testing {
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::wstring importExe = QUELLMARK_QUELLMARKDISCIMPORT_EXE;
+const std::wstring scannerExe = QUELLMARK_SCANNER_HELPER_EXE;
 // Blanks and letters beyond ASCII, as a player's folders have them.
 const std::wstring installationName = L"Spiele\\Quellmark Vantorel \u00c5sa \u65e5\u672c";
 
@@ -380,11 +382,33 @@ TEST(DiscImportTest, RefusesACommandLineItDoesNotKnow) {
     const std::string usage =
         "ERROR The command line is not recognised. Use: QuellmarkDiscImport.exe <dump file> <installation folder>";
     for (const auto& arguments : std::vector<std::vector<std::wstring>>{
-             {}, {L"a.cue"}, {L"a.cue", L"C:\\Games", L"extra"}, {L"", folder.path().wstring()}}) {
+             {}, {L"a.cue"}, {L"a.cue", L"C:\\Games", L"extra"}, {L"", folder.path().wstring()},
+             {L"--check-folder", folder.path().wstring(), L"kit\\a.txt", L"extra"}}) {
         const ImportRun run = runImport(arguments);
         EXPECT_EQ(run.exitCode, 3u);
         EXPECT_EQ(run.lines, std::vector<std::string>{usage});
     }
+}
+
+// The installer's folder page names the deepest path it and the build write
+// below the folder; Wine, like a Windows that was never changed, has long
+// paths off, so a folder too deep for it is refused with the limit.
+TEST(DiscImportTest, TheFolderCheckRefusesAFolderTooDeepForTheDeepestPath) {
+    TestFolder folder;
+    const fs::path chosen = folder / L"Games" / L"Quellmark Vantorel";
+    const std::size_t room = 259 - chosen.native().size() - 1;
+    const std::wstring fits = L"kit\\" + std::wstring(room - 4, L'f');
+    ImportRun run = runImport({L"--check-folder", chosen.wstring(), fits});
+    EXPECT_EQ(run.exitCode, 0u) << lastLine(run);
+    EXPECT_FALSE(fs::exists(folder / L"Games"));
+
+    run = runImport({L"--check-folder", chosen.wstring(), fits + L"f"});
+    EXPECT_EQ(run.exitCode, 4u);
+    EXPECT_EQ(lastLine(run), "ERROR The folder " + pathToUtf8(chosen) +
+                                 " is too deep: files below it would have paths of 260 characters, and Windows allows "
+                                 "259 while long paths are turned off. Choose a shorter folder, such as "
+                                 "C:\\Games\\Quellmark Vantorel, or turn on long paths in Windows.");
+    EXPECT_FALSE(fs::exists(folder / L"Games"));
 }
 
 TEST(DiscImportTest, FailsWithTheReasonWhenTheInstallationCannotTakeTheImage) {
@@ -407,28 +431,45 @@ TEST(DiscImportTest, FailsWithTheReasonWhenTheInstallationCannotTakeTheImage) {
     EXPECT_EQ(lastLine(run), "ERROR The selected file does not exist: " + pathToUtf8(folder / L"dumps" / L"gone.cue") + ".");
 }
 
-// The launcher hashing the image in place holds it open without delete
-// sharing: the verified copy cannot replace it, and the import says so and
-// leaves both files as they were.
-TEST(DiscImportTest, AnImageHeldOpenIsNotReplacedAndTheCopyIsRemoved) {
-    TestFolder folder;
-    const fs::path installation = folder / installationName;
-    writeBytes(discImagePath(installation), demoImage());
-    writeBytes(cueSheetPath(installation), cueSheet("Quellmark.bin"));
-    const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
-    ImportRun run;
-    {
-        UniqueHandle reader(CreateFileW(discImagePath(installation).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(reader);
-        run = importInto(dump, installation);
+// Another program (not this installation's launcher: a scanner, a sync tool)
+// holding the image in place open without delete sharing. Let go within the
+// bound (a scan of a large file), it is waited for, beside a scanner that
+// holds each new file for a moment too; held for good, the verified copy
+// cannot replace it, and the import says so and leaves both files as they were.
+TEST(DiscImportTest, AnImageHeldOpenIsWaitedForAndNamedWhenItStaysHeld) {
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go after 2 s" : "held for good");
+        TestFolder folder;
+        const fs::path installation = folder / installationName;
+        writeBytes(discImagePath(installation), demoImage());
+        writeBytes(cueSheetPath(installation), cueSheet("Quellmark.bin"));
+        const fs::path dump = splitDump(folder / L"dumps", oneAudioTrack, {0, 1800});
+        ImportRun run;
+        {
+            ScannerBeside scanner(scannerExe, L"hold", installation, 150);
+            UniqueHandle reader(CreateFileW(discImagePath(installation).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(reader);
+            std::thread lettingGo([&] {
+                if (!letGo) return;
+                Sleep(2000);
+                reader.reset();
+            });
+            run = importInto(dump, installation);
+            lettingGo.join();
+        }
+        EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+        EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
+        if (letGo) {
+            EXPECT_EQ(run.exitCode, 0u) << lastLine(run);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 4u);
+        EXPECT_EQ(lastLine(run), "ERROR Cannot place the disc image: " + pathToUtf8(discImagePath(installation)) +
+                                     " is held by another program. A virus scan, the search indexer or a sync or "
+                                     "backup program may still be reading it: wait until it is done, then try again.");
+        EXPECT_EQ(readFileBytes(cueSheetPath(installation)), cueSheet("Quellmark.bin"));
     }
-    EXPECT_EQ(run.exitCode, 4u);
-    EXPECT_EQ(lastLine(run), "ERROR Cannot place the disc image: " + pathToUtf8(discImagePath(installation)) +
-                                 " is in use. Close the launcher and try again.");
-    EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
-    EXPECT_EQ(readFileBytes(cueSheetPath(installation)), cueSheet("Quellmark.bin"));
-    EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
 }
 
 // A second import on the same installation, started while the first one

@@ -6,9 +6,13 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "launcher/build_check.h"
 #include "launcher/game_launch.h"
+#include "launcher/home_page.h"
 #include "launcher/launcher.h"
+#include "launcher/settings/settings_files.h"
 #include "tests/support/kit.h"
+#include "tests/support/scanner_beside.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/traces.h"
 
@@ -83,6 +87,41 @@ TEST_F(GameExitWatchTest, NoStartWhenTheSettingsCannotBeSaved) {
     fs::remove(model.folders.game / L"QuellmarkVantorel.exe");
     EXPECT_FALSE(launchGame(model, false));
     EXPECT_TRUE(quellmark::testing::readTraces(kit.root / L"game", "QuellmarkVantorel").empty());
+}
+
+// The stamp says the game is built, but its program is gone: what an
+// antivirus's quarantine leaves. The start says so, and so does the home
+// page's status line when the state is settled again.
+TEST_F(GameExitWatchTest, AGameProgramTakenBehindTheStampsBackIsNamed) {
+    const fs::path program = model.folders.game / L"QuellmarkVantorel.exe";
+    fs::remove(program);
+    const GameStart start = launchGame(model, false);
+    EXPECT_FALSE(start);
+    EXPECT_EQ(wideToUtf8(start.refusal),
+              pathToUtf8(program) +
+                  " was removed: antivirus or other security software on this PC probably took it (a program built "
+                  "on this PC is new to it). Allow the Quellmark Vantorel installation folder in that software, then "
+                  "build the game again.");
+    settleBuiltState(model);
+    EXPECT_EQ(model.state, NeedsBuild);
+    EXPECT_EQ(statusLineText(model.state, 0, L"", model.buildErrorText),
+              L"Security software probably removed QuellmarkVantorel.exe: allow the installation folder in it, then "
+              L"build again.");
+    // Without a stamp of this version it is a first build, as ever.
+    fs::remove(model.folders.game / L"build-stamp.json");
+    settleBuiltState(model);
+    EXPECT_EQ(statusLineText(model.state, 0, L"", model.buildErrorText),
+              L"Disc verified. The game has to be built on this PC once (about a minute).");
+}
+
+// Every settings change is saved at once; beside a scanner that looks at
+// each new file for a while, quick saves one after the other still land.
+TEST_F(GameExitWatchTest, SettingsSavesLandBesideAScanner) {
+    quellmark::testing::ScannerBeside scanner(QUELLMARK_SCANNER_HELPER_EXE, L"hold", model.folders.game, 150);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NO_THROW(saveAllSettings(model.settings, model.folders.game)) << i;
+    }
+    EXPECT_FALSE(fs::exists(model.folders.game / L"settings.toml.tmp"));
 }
 
 }  // namespace

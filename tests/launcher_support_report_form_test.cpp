@@ -277,6 +277,35 @@ TEST(SupportReportFormTest, ShowsNoTraceOfTheAccountsName) {
     EXPECT_FALSE(named) << "the report names the account \"" << account << "\":\n" << text;
 }
 
+// Run on Linux through a compatibility layer, the home folder there names
+// the account too: as a drive path (Z:\home\<name>) and as the host's own
+// path (/home/<name>), in the report's lines and in the quoted log alike.
+TEST(SupportReportFormTest, ShowsNoPartOfTheLinuxHome) {
+    std::wstring home(32768, L'\0');
+    home.resize(GetEnvironmentVariableW(L"WINEHOMEDIR", home.data(), static_cast<DWORD>(home.size())));
+    if (!home.starts_with(L"\\??\\")) GTEST_SKIP() << "not run through a compatibility layer";
+    const fs::path driveForm = home.substr(4);
+    ASSERT_TRUE(driveForm.has_relative_path());
+    const std::string hostForm = "/" + pathToUtf8(driveForm.relative_path().generic_wstring());  // Z: is the root
+    TestFolder folder(driveForm);
+    const KitInfo kit = installation(folder / L"install");
+    const std::string below = pathToUtf8(kit.root.lexically_relative(driveForm));
+    const fs::path logs = userDataFolder() / L"logs";
+    SavedFile buildLog(logs / L"build-last.log");
+    writeFileAtomic(logs / L"build-last.log", "$ gcc.exe -c " + pathToUtf8(kit.root) + "\\work\\a.c\r\nseen as " +
+                                                  hostForm + "/" + below + "/kit\r\n");
+
+    const fs::path report = folder / L"report.txt";
+    ASSERT_EQ(runReport(kit, {report.wstring()}), 0u);
+    const std::string text = readFileBytes(report);
+    const std::vector<std::string> lines = linesOf(text);
+    EXPECT_TRUE(hasLine(lines, "installation folder: ~\\" + below)) << text;
+    EXPECT_TRUE(hasLine(lines, "    $ gcc.exe -c ~\\" + below + "\\work\\a.c")) << text;
+    EXPECT_TRUE(hasLine(lines, "    seen as ~/" + below + "/kit")) << text;
+    EXPECT_EQ(asciiLower(text).find(asciiLower(pathToUtf8(driveForm))), std::string::npos) << text;
+    EXPECT_EQ(text.find(hostForm + "/"), std::string::npos) << text;
+}
+
 TEST(SupportReportFormTest, WrittenWholeOrNotAtAll) {
     TestFolder folder;
     const KitInfo kit = installation(folder / L"install");

@@ -55,6 +55,8 @@ std::wstring expandProfileArgument(const BuildContext& context, const std::wstri
         const size_t at = expanded.find(token);
         if (at == std::wstring::npos) continue;
         std::wstring relative = expanded.substr(at + token.size());
+        // Like every path the recipe names, it stays below its folder.
+        recipeRelativePath(wideToUtf8(relative));
         std::replace(relative.begin(), relative.end(), L'/', L'\\');
         expanded = expanded.substr(0, at) + (*folder / relative).native();
     }

@@ -15,7 +15,8 @@ void runCompileStep(BuildContext& context);
 ArgumentList buildCompilerCommand(const BuildContext& context, const std::string& profileName);
 
 // Replaces the first "@KIT/" and then the first "@WORK/" with the kit and
-// work folders; the rest of the argument is a relative path with slashes.
+// work folders; the rest of the argument is a relative path with slashes,
+// and one that could leave its folder fails with "Invalid path in recipe: ".
 std::wstring expandProfileArgument(const BuildContext& context, const std::wstring& argument);
 
 }  // namespace quellmark::builder

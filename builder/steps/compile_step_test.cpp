@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "tests/support/build_context_fixture.h"
 #include "tests/support/error_message.h"
 
@@ -31,6 +32,19 @@ TEST_F(CompileCommandTest, ReplacesTheFirstKitThenTheFirstWorkToken) {
         {L"@kit/lower", L"@kit/lower"},
     };
     for (const auto& [argument, expanded] : cases) EXPECT_EQ(expandProfileArgument(context, argument), expanded);
+}
+
+TEST_F(CompileCommandTest, RefusesATokenWhosePathLeavesItsFolder) {
+    const std::pair<std::wstring, std::string> cases[] = {
+        {L"-I@KIT/../../Windows", "Invalid path in recipe: ../../Windows"},
+        {L"-I@KIT/runtime/../../x", "Invalid path in recipe: runtime/../../x"},
+        {L"@WORK/C:/Windows/System32", "Invalid path in recipe: C:/Windows/System32"},
+        {L"-include@WORK//etc/all.h", "Invalid path in recipe: /etc/all.h"},
+        {L"@WORK/x=@KIT/..", "Invalid path in recipe: .."},
+    };
+    for (const auto& [argument, message] : cases) {
+        EXPECT_EQ(errorMessage([&] { expandProfileArgument(context, argument); }), message) << wideToUtf8(argument);
+    }
 }
 
 TEST_F(CompileCommandTest, BuildsTheCompilerCommandFromTheProfile) {

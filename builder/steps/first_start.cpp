@@ -12,7 +12,9 @@
 #include "common/child_process.h"
 #include "common/child_process_set.h"
 #include "common/files.h"
+#include "common/held_files.h"
 #include "common/installation_layout.h"
+#include "common/security_refusal.h"
 #include "common/text.h"
 
 namespace quellmark::builder {
@@ -93,7 +95,9 @@ PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
     if (timeLimit < 1 || timeLimit > INT32_MAX) failBuild("Invalid kernel recipe.");
 
     const fs::path runFolder = context.workFolder / L"kernel-run";
-    fs::remove_all(runFolder);
+    if (const TreeRemoval removal = removeTreeWaiting(runFolder, context.filePatience()); removal.error != 0) {
+        failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(runFolder), {removal.stayed}, removal.error));
+    }
     const fs::path memoryCards = runFolder / savesFolderName;
     fs::create_directories(memoryCards);
     const fs::path capturesFile = runFolder / L"overlay_captures.json";
@@ -111,7 +115,17 @@ PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
 
     // Destroying the set ends the game's job on every failure path.
     ProcessSet game;
-    game.start(0, arguments, runFolder.native(), environment, 0);
+    try {
+        game.start(0, arguments, runFolder.native(), environment, 0);
+    } catch (const std::exception&) {
+        // The link step placed it moments ago; gone now, it was taken.
+        const fs::path program = gameExecutablePath(context.gameFolder);
+        std::error_code error;
+        if (!fs::exists(program, error) && !error) {
+            failBuild(removedBySecurityMessage(pathToUtf8(program), "build the game again"));
+        }
+        throw;
+    }
     const auto started = std::chrono::steady_clock::now();
 
     CaptureCollector collector(capturesFile, std::move(wanted));

@@ -10,8 +10,10 @@
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
 #include "common/files.h"
+#include "common/held_files.h"
 #include "common/installation_layout.h"
 #include "common/sha256.h"
+#include "common/text.h"
 
 namespace quellmark::builder {
 namespace {
@@ -86,7 +88,17 @@ void compileCaptures(BuildContext& context, const std::vector<fs::path>& capture
     }
 }
 
-void verifyModules(const JsonValue& kernel, const fs::path& moduleFolder) {
+// The kernel code of an earlier build goes before the game starts, so the
+// game never loads old modules beside new ones.
+void removeKernelCache(BuildContext& context) {
+    const fs::path cacheRoot = kernelCacheRoot(context.gameFolder);
+    const TreeRemoval removal = removeTreeWaiting(cacheRoot, context.filePatience());
+    if (removal.error != 0) {
+        failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(cacheRoot), {removal.stayed}, removal.error));
+    }
+}
+
+void verifyModules(BuildContext& context, const JsonValue& kernel, const fs::path& moduleFolder) {
     for (const auto& [name, digest] : asObject(member(kernel, "files")).members) {
         verifyFileHash(moduleFolder / recipeRelativePath(name), asString(digest), "Kernel code");
     }
@@ -102,7 +114,11 @@ void verifyModules(const JsonValue& kernel, const fs::path& moduleFolder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(moduleFolder)) {
         if (entry.path().extension() == L".c") sources.push_back(entry.path());
     }
-    for (const fs::path& source : sources) fs::remove(source);
+    for (const fs::path& source : sources) {
+        if (const DWORD error = removeFileWaiting(source, context.filePatience())) {
+            failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(source), {source}, error));
+        }
+    }
 }
 
 }  // namespace
@@ -122,7 +138,7 @@ void collectKernelPages(BuildContext& context) {
     const JsonValue& kernel = member(context.recipe, "kernel");
     context.progress.reportStart("Starting the game once to prepare it");
     kernelModuleFolder(context, kernel);  // a recipe naming a folder outside the cache fails before the game runs
-    fs::remove_all(kernelCacheRoot(context.gameFolder));
+    removeKernelCache(context);
     context.kernelPages = runFirstStart(context, kernel);
 }
 
@@ -136,22 +152,22 @@ void writeKernelCaptures(BuildContext& context) {
         if (sha256Hex(text) != asString(member(capture, "sha256"))) {
             failBuild("A kernel capture differs from the tested release.");
         }
-        writeFileAtomic(captureFilePath(context, capture), text);
+        writeFileAtomic(captureFilePath(context, capture), text, context.filePatience());
     }
 }
 
 void runKernelStep(BuildContext& context) {
     const JsonValue& kernel = member(context.recipe, "kernel");
     const fs::path cacheRoot = kernelCacheRoot(context.gameFolder);
-    fs::remove_all(cacheRoot);
-    fs::copy_file(context.kitFolder / L"quorrix" / L"bios" / L"SCPH1001.toml",
-                  context.workFolder / L"quorrix" / L"bios" / L"SCPH1001.toml", fs::copy_options::overwrite_existing);
+    removeKernelCache(context);
+    copyFileReplacing(context.kitFolder / L"quorrix" / L"bios" / L"SCPH1001.toml",
+                      context.workFolder / L"quorrix" / L"bios" / L"SCPH1001.toml", context.filePatience());
     std::vector<fs::path> captureFiles;
     for (const JsonValue& capture : asArray(member(kernel, "captures"))) {
         captureFiles.push_back(captureFilePath(context, capture));
     }
     compileCaptures(context, captureFiles, cacheRoot);
-    verifyModules(kernel, kernelModuleFolder(context, kernel));
+    verifyModules(context, kernel, kernelModuleFolder(context, kernel));
 }
 
 }  // namespace quellmark::builder

@@ -10,7 +10,9 @@
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
 #include "common/files.h"
+#include "common/held_files.h"
 #include "common/installation_layout.h"
+#include "common/security_refusal.h"
 #include "common/text.h"
 
 namespace quellmark::builder {
@@ -52,11 +54,37 @@ std::wstring buildResponseText(const fs::path& kitFolder, const fs::path& workFo
     return text;
 }
 
+namespace {
+
+// The freshly linked program is what every scanner on the PC wants to look
+// at, so its move waits for them. The game itself running from the game
+// folder is not a scanner: it holds the old program until the player ends
+// it, and the player is told at once.
+void placeGame(BuildContext& context, const fs::path& linked, const fs::path& placed, const std::string& removed) {
+    const std::string runningGame = "Cannot place the game in the installation folder. Close the game and try again.";
+    if (programIsRunning(placed)) failBuild(runningGame);
+    const DWORD error = moveFileWaiting(linked, placed,
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH,
+                                        context.filePatience());
+    if (error == 0) return;
+    if (error == ERROR_FILE_NOT_FOUND) failBuild(removed);
+    const std::vector<std::wstring> holders = programsHolding(placed);
+    const bool gameHolds =
+        programIsRunning(placed) || std::find(holders.begin(), holders.end(), gameExecutableName) != holders.end();
+    if (!gameHolds && heldByAnother({linked, placed}, error)) {
+        failBuild(fileFailureMessage("Cannot place the game in the installation folder", {linked, placed}, error));
+    }
+    failBuild(runningGame);
+}
+
+}  // namespace
+
 void runLinkStep(BuildContext& context) {
     context.progress.reportStart("Linking the game");
     const JsonValue& link = member(context.recipe, "link");
     const fs::path responseFile = context.workFolder / L"link.rsp";
-    writeFileAtomic(responseFile, toAnsiCodePage(buildResponseText(context.kitFolder, context.workFolder, link)));
+    writeFileAtomic(responseFile, toAnsiCodePage(buildResponseText(context.kitFolder, context.workFolder, link)),
+                    context.filePatience());
 
     const fs::path linked = gameExecutablePath(context.workFolder);
     ArgumentList arguments{(toolchainBinFolder(context) / L"g++.exe").native()};
@@ -66,15 +94,14 @@ void runLinkStep(BuildContext& context) {
     arguments.push_back(linked.native());
     runTool(context, arguments, toolchainEnvironment(context), "Linking");
 
+    const std::string removed = removedBySecurityMessage(pathToUtf8(linked), "build the game again");
+    std::error_code missing;
+    if (!fs::exists(linked, missing) && !missing) failBuild(removed);
     if (normalizedExeSha256(linked) != asString(member(link, "normalized_sha256"))) {
         failBuild("The linked game differs from the tested release.");
     }
     fs::create_directories(context.gameFolder);
-    const fs::path placed = gameExecutablePath(context.gameFolder);
-    if (!MoveFileExW(linked.c_str(), placed.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
-        failBuild("Cannot place the game in the installation folder. Close the game and try again.");
-    }
+    placeGame(context, linked, gameExecutablePath(context.gameFolder), removed);
 }
 
 }  // namespace quellmark::builder

@@ -3,6 +3,7 @@
 #include "builder/recipe_path.h"
 #include "builder/tool_run.h"
 #include "builder/toolchain.h"
+#include "common/held_files.h"
 #include "common/installation_layout.h"
 
 namespace quellmark::builder {
@@ -10,12 +11,14 @@ namespace quellmark::builder {
 void runRecompileStep(BuildContext& context) {
     namespace fs = std::filesystem;
     context.progress.reportStart("Translating the game program to C");
-    fs::copy_file(gameConfigPath(context.installationRoot), context.workFolder / gameConfigName,
-                  fs::copy_options::overwrite_existing);
+    // A stale copy from an earlier build that another program still holds
+    // open is overwritten in place.
+    copyFileReplacing(gameConfigPath(context.installationRoot), context.workFolder / gameConfigName,
+                      context.filePatience());
     const fs::path bios = context.workFolder / L"quorrix" / L"bios";
     fs::create_directories(bios);
-    fs::copy_file(context.kitFolder / L"quorrix" / L"bios" / L"OpenBIOS.toml", bios / L"OpenBIOS.toml",
-                  fs::copy_options::overwrite_existing);
+    copyFileReplacing(context.kitFolder / L"quorrix" / L"bios" / L"OpenBIOS.toml", bios / L"OpenBIOS.toml",
+                      context.filePatience());
 
     const ArgumentList arguments{(context.kitFolder / L"recompiler" / L"quorrix-game.exe").native(), L"--config",
                                  gameConfigName};

@@ -9,8 +9,10 @@
 ;
 ; makensis -DVERSION=<version> -DFILE_VERSION=<a.b.c.d> -DVERSION_ORDER=<a.b.c.d> -DSOURCE=<repository>
 ;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DDISC_KB=<disc> -DBUILD_KB=<build>
-;          -DPAYLOAD_LIST=<the payload macro make_installer.cmake writes>]
-;          [-DSELECT_DISC_ONLY] QuellmarkVantorel.nsi
+;          -DPAYLOAD_LIST=<the payload macro make_installer.cmake writes>
+;          -DDEEPEST_PATH=<longest path below the installation>]
+;          [-DSELECT_DISC_ONLY] [-DSIGN_COMMAND=<command signing "%1">]
+;          QuellmarkVantorel.nsi
 ;
 ; Silent use: setup.exe /S [/DISC=<dump>] /D=<folder> (/D last, unquoted).
 ; The installation folder is ours alone: a folder that holds other files gets
@@ -38,6 +40,13 @@ SetCompressor /SOLID lzma
 
 !ifndef VERSION | FILE_VERSION | VERSION_ORDER | SOURCE | OUTFILE
   !error "VERSION, FILE_VERSION, VERSION_ORDER, SOURCE and OUTFILE must be defined"
+!endif
+
+; A signed release: the command signs each program makensis writes, this
+; one (the installer, or "Select disc image") and the uninstaller it carries.
+!ifdef SIGN_COMMAND
+  !finalize '${SIGN_COMMAND}' = 0
+  !uninstfinalize '${SIGN_COMMAND}' = 0
 !endif
 
 ; Facts that live in the programs' own code are read from there.
@@ -382,13 +391,13 @@ Function CheckFolder
   Push $INSTDIR
   Call TrimTrailingBackslash
   Pop $INSTDIR
-  nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR"'
+  nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
   Pop $0
   Pop $1
   ${If} $0 == 5
     ; Holds other files: our own folder below it, which must itself be new, empty or ours.
     StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
-    nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR"'
+    nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
     Pop $0
     Pop $1
   ${EndIf}

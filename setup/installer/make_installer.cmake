@@ -1,7 +1,10 @@
 # Stages the installer's payload (the release layout's programs and text, the
 # kit, "Select disc image") and runs makensis twice: first for "Select disc
 # image", which the installer carries, then for the installer. Run by the
-# installer target with cmake -P; the -D values are listed there.
+# installer target with cmake -P; the -D values are listed there. With
+# SIGNING_CERT (cmake/Signing.cmake) the staged programs are signed, and
+# makensis signs what it writes: "Select disc image", the uninstaller and
+# the installer.
 if(NOT MAKENSIS)
   message(FATAL_ERROR "makensis was not found: install NSIS (Debian: apt-get install nsis)")
 endif()
@@ -26,6 +29,20 @@ if(EXISTS ${KIT}/game/bios)
   file(COPY ${KIT}/game/bios DESTINATION ${PAYLOAD}/game)
 endif()
 
+if(SIGNING_CERT)
+  include(${SOURCE}/cmake/sign_file.cmake)
+  foreach(program IN LISTS programs)
+    get_filename_component(name ${program} NAME)
+    quellmark_sign_file(${PAYLOAD}/${name} "${OSSLSIGNCODE}" "${SIGNING_CERT}" "${SIGNING_PASSWORD_FILE}"
+                        "${SIGNING_TIMESTAMP_URL}")
+  endforeach()
+  # The command makensis runs on each file it writes (%1).
+  set(sign_command "\"${CMAKE_COMMAND}\" \"-DOSSLSIGNCODE=${OSSLSIGNCODE}\" \"-DCERT=${SIGNING_CERT}\" \"-DPASSWORD_FILE=${SIGNING_PASSWORD_FILE}\" \"-DTIMESTAMP_URL=${SIGNING_TIMESTAMP_URL}\" \"-DFILE=%1\" -P \"${SOURCE}/cmake/sign_file.cmake\"")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/deepest_path.cmake)
+quellmark_deepest_path(${PAYLOAD} deepest_path)
+
 # Space asked beyond what the payload takes: the disc image and the build.
 math(EXPR disc_kb "${DISC_SIZE} / 1024")
 math(EXPR build_kb "${SPACE_MB} * 1024")
@@ -37,7 +54,10 @@ else()
   set(version_order "${VERSION}.999999")
 endif()
 set(defines -DVERSION=${VERSION} -DFILE_VERSION=${FILE_VERSION} -DVERSION_ORDER=${version_order} -DSOURCE=${SOURCE} -DPAYLOAD=${PAYLOAD}
-            -DDISC_KB=${disc_kb} -DBUILD_KB=${build_kb})
+            -DDISC_KB=${disc_kb} -DBUILD_KB=${build_kb} -DDEEPEST_PATH=${deepest_path})
+if(SIGNING_CERT)
+  list(APPEND defines "-DSIGN_COMMAND=${sign_command}")
+endif()
 
 # The installer writes its payload file by file and lists each one as it
 # writes it (the list the uninstaller and an upgrade remove): a macro made

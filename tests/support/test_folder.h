@@ -11,10 +11,11 @@ namespace quellmark::testing {
 
 class TestFolder {
 public:
-    TestFolder() {
+    TestFolder() : TestFolder(std::filesystem::temp_directory_path()) {}
+    // A fresh folder inside parent, for a test that needs its files in a particular place.
+    explicit TestFolder(const std::filesystem::path& parent) {
         static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                (L"qv-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
+        path_ = parent / (L"qv-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

@@ -208,6 +208,36 @@ TEST_F(PagesWindowTest, SavesFolderIsCreatedAndOpenedInTheShell) {
     if (shown != nullptr) PostMessageW(shown, WM_CLOSE, 0, 0);
 }
 
+// The title bar and the taskbar take the small icon from the window's class;
+// the X server is handed both icons at their own sizes (_NET_WM_ICON), which
+// xprop prints as "Icon (W x H):". Read through a file, since Wine cannot
+// hand a Linux program's output or exit code back to us.
+TEST_F(PagesWindowTest, SmallIconIsTheIconGroupsSmallImage) {
+    LauncherWindow window(folder.path());
+    const auto xWindow = reinterpret_cast<uintptr_t>(GetPropW(window.window(), L"__wine_x11_whole_window"));
+    ASSERT_NE(xWindow, 0u);
+    const std::wstring name = L"qv-icon-" + std::to_wstring(GetCurrentProcessId());
+    const std::filesystem::path result = L"Z:\\tmp\\" + name + L".txt";
+    std::filesystem::remove(result);
+    std::wstring commandLine = L"sh -c \"xprop -notype -id " + std::to_wstring(xWindow) + L" _NET_WM_ICON > /tmp/" +
+                               name + L".part; mv /tmp/" + name + L".part /tmp/" + name + L".txt\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(result); }));
+    const std::string text = readFileBytes(result);
+    std::filesystem::remove(result);
+    std::vector<std::string> sizes;
+    for (size_t at = text.find("Icon ("); at != std::string::npos; at = text.find("Icon (", at + 1)) {
+        sizes.push_back(text.substr(at + 6, text.find(')', at) - at - 6));
+    }
+    EXPECT_EQ(sizes, (std::vector<std::string>{"32 x 32", "16 x 16"})) << text.substr(0, 200);
+}
+
 TEST_F(PagesWindowTest, SecondStartBringsTheFirstWindowBack) {
     LauncherWindow first(folder.path());
     ShowWindow(first.window(), SW_MINIMIZE);

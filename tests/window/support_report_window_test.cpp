@@ -106,6 +106,27 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     EXPECT_NE(text.find("\n== Free space\n"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(report.string() + ".tmp"));
 
+    // "TRY THE BUILD AGAIN" at once after the click starts a build that
+    // empties the build log and fails another way, while the report still
+    // hashes the kit: the report describes the build the player asked about.
+    fs::remove(programFolder(kit.root, "gcc") / L"standin-control.txt");
+    addControl(kit.root, "quorrix-game.exit_code=1");
+    fs::remove(report);
+    clickLogsFolder(window);
+    window.click(480, 450);
+    ASSERT_TRUE(logsFolderShown());
+    ASSERT_TRUE(eventually([&] { return fs::exists(report); }, 120000));
+    const std::string again = readFileBytes(report);
+    EXPECT_NE(again.find("\nerror line: ERROR Compiling "), std::string::npos) << again;
+    EXPECT_NE(again.find("\nbuilt for this launcher: no, the game has to be built\n"), std::string::npos) << again;
+    ASSERT_TRUE(window.waitFor(
+        [&](const WindowPixels& p) { return enabled(p) && canvasPixel(window, p, 42, 383) == seen::WarningDot; },
+        120000));
+    const std::string newLog = readFileBytes(userDataFolder() / L"logs" / L"build-last.log");
+    EXPECT_EQ(newLog.find("ERROR Compiling "), std::string::npos) << "the second build did not run:\n" << newLog;
+    EXPECT_NE(newLog.find("ERROR "), std::string::npos) << newLog;
+    ASSERT_TRUE(closeLogsFolders());
+
     // Closing while a report is being written stops it: the launcher ends
     // normally and leaves no report, whole or in part.
     fs::remove(report);

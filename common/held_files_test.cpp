@@ -1,0 +1,146 @@
+// The operations that wait for another program to let go of one of our
+// files: a brief hold is waited out (and reported), a hold past the bound
+// fails naming the file, and what can never work fails at once.
+#include "common/held_files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "common/win_handle.h"
+#include "tests/support/error_message.h"
+#include "tests/support/test_folder.h"
+
+namespace quellmark {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::errorMessage;
+using testing::TestFolder;
+namespace fs = std::filesystem;
+
+// Opens path as a scanner does (reading, sharing reading only, or as given)
+// and lets go after holdFor, on a thread of its own.
+class Holder {
+public:
+    Holder(const fs::path& path, std::chrono::milliseconds holdFor, DWORD share = FILE_SHARE_READ)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr)),
+          thread_([this, holdFor] {
+              std::this_thread::sleep_for(holdFor);
+              handle_.reset();
+          }) {}
+    ~Holder() { thread_.join(); }
+    bool holds() const { return static_cast<bool>(handle_); }
+
+private:
+    UniqueHandle handle_;
+    std::thread thread_;
+};
+
+struct Waits {
+    std::vector<std::pair<fs::path, std::chrono::milliseconds>> seen;
+    FilePatience patience(std::chrono::milliseconds limit) {
+        return {limit, [this](const fs::path& file, std::chrono::milliseconds waited) { seen.push_back({file, waited}); }};
+    }
+};
+
+TEST(HeldFilesTest, ABriefHoldIsWaitedOutAndReported) {
+    TestFolder folder;
+    const fs::path from = folder / L"QuellmarkVantorel.exe";
+    const fs::path to = folder / L"placed.exe";
+    writeFileAtomic(from, "linked");
+    Waits waits;
+    {
+        Holder scanner(from, 300ms);
+        ASSERT_TRUE(scanner.holds());
+        EXPECT_EQ(moveFileWaiting(from, to, MOVEFILE_REPLACE_EXISTING, waits.patience(5000ms)), 0u);
+    }
+    EXPECT_EQ(readFileBytes(to), "linked");
+    ASSERT_EQ(waits.seen.size(), 1u);
+    EXPECT_EQ(waits.seen[0].first, from);
+    EXPECT_GE(waits.seen[0].second, 200ms);
+    // Nothing held, nothing reported.
+    EXPECT_EQ(moveFileWaiting(to, from, MOVEFILE_REPLACE_EXISTING, waits.patience(5000ms)), 0u);
+    EXPECT_EQ(waits.seen.size(), 1u);
+}
+
+TEST(HeldFilesTest, AHoldPastTheBoundFailsNamingTheHeldFile) {
+    TestFolder folder;
+    const fs::path from = folder / L"new.bin";
+    const fs::path to = folder / L"old.bin";
+    writeFileAtomic(from, "new");
+    writeFileAtomic(to, "old");
+    Holder reader(to, 3000ms);
+    const DWORD error = moveFileWaiting(from, to, MOVEFILE_REPLACE_EXISTING, {300ms, {}});
+    EXPECT_TRUE(isHeldFileError(error)) << error;
+    EXPECT_TRUE(heldByAnother({from, to}, error));
+    EXPECT_EQ(fileFailureMessage("Cannot place it", {from, to}, error),
+              "Cannot place it: " + pathToUtf8(to) +
+                  " is held by another program. A virus scan, the search indexer or a sync or backup program may "
+                  "still be reading it: wait until it is done, then try again.");
+    EXPECT_EQ(readFileBytes(to), "old");
+}
+
+// What no wait can change fails at once and keeps the caller's message.
+TEST(HeldFilesTest, AReadOnlyFileIsNotWaitedFor) {
+    TestFolder folder;
+    const fs::path stamp = folder / L"build-stamp.json";
+    writeFileAtomic(stamp, "{}");
+    SetFileAttributesW(stamp.c_str(), FILE_ATTRIBUTE_READONLY);
+    Waits waits;
+    const DWORD error = removeFileWaiting(stamp, waits.patience(10000ms));
+    EXPECT_TRUE(waits.seen.empty());
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(heldByAnother({stamp}, error));
+    EXPECT_EQ(fileFailureMessage("Cannot remove it", {stamp}, error), "Cannot remove it");
+    SetFileAttributesW(stamp.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A leftover that another program keeps open for reading and writing (not
+// deleting) is overwritten in place; a missing source says why.
+TEST(HeldFilesTest, ACopyOverwritesADestinationHeldOpen) {
+    TestFolder folder;
+    const fs::path source = folder / L"game.toml";
+    const fs::path stale = folder / L"work" / L"game.toml";
+    writeFileAtomic(source, "fresh");
+    writeFileAtomic(stale, "stale and longer");
+    {
+        Holder editor(stale, 100ms, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        copyFileReplacing(source, stale, {1000ms, {}});
+    }
+    EXPECT_EQ(readFileBytes(stale), "fresh");
+    const fs::path missing = folder / L"missing.toml";
+    EXPECT_EQ(errorMessage([&] { copyFileReplacing(missing, stale, {1000ms, {}}); }).rfind(
+                  "Cannot copy " + pathToUtf8(missing) + " to " + pathToUtf8(stale) + ": ", 0),
+              0u);
+}
+
+// A tree goes whole once its held files are let go; one held past the bound
+// stays, named, and everything else is gone.
+TEST(HeldFilesTest, ATreeWaitsForItsHeldFilesAndNamesTheOneThatStays) {
+    TestFolder folder;
+    const fs::path work = folder / L"work";
+    writeFileAtomic(work / L"obj" / L"main.o", "o");
+    writeFileAtomic(work / L"generated" / L"main.c", "c");
+    writeFileAtomic(work / L"game.toml", "toml");
+    {
+        Holder scanner(work / L"obj" / L"main.o", 300ms);
+        EXPECT_EQ(removeTreeWaiting(work, {5000ms, {}}).error, 0u);
+    }
+    EXPECT_FALSE(fs::exists(work));
+
+    writeFileAtomic(work / L"generated" / L"main.c", "c");
+    writeFileAtomic(work / L"game.toml", "toml");
+    Holder sync(work / L"game.toml", 3000ms);
+    const TreeRemoval removal = removeTreeWaiting(work, {300ms, {}});
+    EXPECT_EQ(removal.stayed, work / L"game.toml");
+    EXPECT_TRUE(isHeldFileError(removal.error)) << removal.error;
+    EXPECT_FALSE(fs::exists(work / L"generated"));
+}
+
+}  // namespace
+}  // namespace quellmark

@@ -1,0 +1,37 @@
+// What to tell the player when the PC's own protection stands in our way.
+// On a player's PC an antivirus may take a program we have just built (it is
+// new, unsigned and unknown to every reputation service), refuse to start
+// it, or Windows' app control may refuse it; the plain "Cannot start ...
+// (error 225)" tells them nothing. These messages name the file, the likely
+// cause and what to do. Kept free of <windows.h>: the codes are plain numbers,
+// so the table that maps them is tested anywhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quellmark {
+
+// The words by which the messages below (and a held file's, held_files.h)
+// are known again in a build log, e.g. by the support report.
+inline constexpr char securitySoftwarePhrase[] = "antivirus or other security software on this PC probably";
+inline constexpr char appControlPhrase[] = "Windows' app control blocked";
+inline constexpr char heldFilePhrase[] = "held by ";  // then the program, or "another program"
+
+enum class StartRefusal {
+    Other,         // a missing program, a bad format, anything else: "Cannot start <program> (error <code>)"
+    Security,      // antivirus or other security software blocked or removed it
+    AppControl,    // Windows' app control (Smart App Control, an application control policy) refused it
+};
+
+// Which kind of refusal a Windows error code from a process start is.
+StartRefusal classifyStartRefusal(uint32_t code);
+
+// The message for a start refused with code. programUtf8 is the program's full path.
+std::string startRefusalMessage(const std::string& programUtf8, uint32_t code);
+
+// A file that we wrote and that is gone now, the game program above all:
+// the usual work of an antivirus's quarantine. nextStep finishes the advice ("build the game again").
+std::string removedBySecurityMessage(const std::string& pathUtf8, const std::string& nextStep);
+
+}  // namespace quellmark
