@@ -49,8 +49,7 @@ void settleBuiltState(LauncherModel& model) {
         return;
     }
     model.state = NeedsBuild;
-    model.buildErrorText.clear();
-    if (isGameProgramRemoved(game)) model.buildErrorText = gameProgramRemovedText();
+    model.rebuildReason = isGameProgramRemoved(game) ? gameProgramRemovedText() : std::wstring();
 }
 
 }  // namespace quellmark::launcher

@@ -55,14 +55,14 @@ void paintFeatureBand(HDC dc) {
 }  // namespace
 
 std::wstring statusLineText(LauncherState state, int percent, const std::wstring& statusText,
-                            const std::wstring& errorText) {
+                            const std::wstring& errorText, const std::wstring& rebuildReason) {
     const std::wstring number = std::to_wstring(percent) + L"%";
     switch (state) {
     case CheckingDisc: return L"Checking your disc image...  " + number;
     case Ready: return L"Disc verified  /  Built on this PC  /  Ready to play";
     case NeedsBuild:
         // A reason for building again (the game program was removed) replaces the first-time text.
-        if (!errorText.empty()) return errorText;
+        if (!rebuildReason.empty()) return rebuildReason;
         return L"Disc verified. The game has to be built on this PC once (about a minute).";
     case Building: return statusText + L"...  " + number;
     case BuildFailed: return L"The build did not finish: " + errorText;
@@ -106,7 +106,8 @@ void paintHomePage(HDC dc, Launcher& launcher) {
     const bool warning = isWarningState(model.state);
     fillRect(dc, 40, 381, 6, 6, warning ? palette::WarningDot : palette::Accent);
     const std::wstring status =
-        statusLineText(model.state, model.progressPercent, model.buildStatusText, model.buildErrorText);
+        statusLineText(model.state, model.progressPercent, model.buildStatusText, model.buildErrorText,
+                       model.rebuildReason);
     drawText(dc, status, 58, 368, 862, 30, Font::BodyFont, warning ? palette::WarningText : palette::TextMuted,
              TextLeftEllipsis);
     if (model.state == CheckingDisc || model.state == Building) {

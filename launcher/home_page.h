@@ -12,8 +12,10 @@
 namespace quellmark::launcher {
 
 // The texts a state shows; percent is progressPercent.
+// errorText: why a build failed; rebuildReason: why a game once built has
+// to be built again (empty for a first build).
 std::wstring statusLineText(LauncherState state, int percent, const std::wstring& statusText,
-                            const std::wstring& errorText);
+                            const std::wstring& errorText, const std::wstring& rebuildReason = {});
 std::wstring mainButtonCaption(LauncherState state, int percent);
 bool mainButtonEnabled(LauncherState state);
 

@@ -60,6 +60,7 @@ struct LauncherModel {
     int32_t progressPercent = 0;
     std::wstring buildStatusText;
     std::wstring buildErrorText;
+    std::wstring rebuildReason;  // why NeedsBuild, when the game was built once (shown instead of the first-build text)
     bool closeWhenGameExits = false;
     // The window the workers report to and the questions belong to; null
     // without a window (the unattended forms, the tests).

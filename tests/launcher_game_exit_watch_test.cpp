@@ -104,13 +104,13 @@ TEST_F(GameExitWatchTest, AGameProgramTakenBehindTheStampsBackIsNamed) {
                   "build the game again.");
     settleBuiltState(model);
     EXPECT_EQ(model.state, NeedsBuild);
-    EXPECT_EQ(statusLineText(model.state, 0, L"", model.buildErrorText),
+    EXPECT_EQ(statusLineText(model.state, 0, L"", model.buildErrorText, model.rebuildReason),
               L"Security software probably removed QuellmarkVantorel.exe: allow the installation folder in it, then "
               L"build again.");
     // Without a stamp of this version it is a first build, as ever.
     fs::remove(model.folders.game / L"build-stamp.json");
     settleBuiltState(model);
-    EXPECT_EQ(statusLineText(model.state, 0, L"", model.buildErrorText),
+    EXPECT_EQ(statusLineText(model.state, 0, L"", model.buildErrorText, model.rebuildReason),
               L"Disc verified. The game has to be built on this PC once (about a minute).");
 }
 
