@@ -119,6 +119,36 @@ Var RequestedFolder ; the /D= of the command line, as given
 Var InstalledList   ; the new list of installed files while the section writes it
 Var InstallHeader   ; the install page's header when it ends
 Var InstallSubheader
+Var WaitedMs        ; how long DeleteWaiting or RenameWaiting has waited
+
+; A scanner, the search indexer or a sync tool may hold a file we wrote for a
+; while, not sharing deletion: a delete or rename of it is tried again for up
+; to 30 s, as the builder and the disc import do.
+!macro DeleteWaiting file
+  StrCpy $WaitedMs 0
+  ${Do}
+    Delete "${file}"
+    ${IfNot} ${FileExists} "${file}"
+    ${OrIf} $WaitedMs >= 30000
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $WaitedMs $WaitedMs + 250
+  ${Loop}
+!macroend
+!macro RenameWaiting from to
+  StrCpy $WaitedMs 0
+  ${Do}
+    ClearErrors
+    Rename "${from}" "${to}"
+    ${IfNot} ${Errors}
+    ${OrIf} $WaitedMs >= 30000
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $WaitedMs $WaitedMs + 250
+  ${Loop}
+!macroend
 
 ; ---------------------------------------------------------------- pages
 
@@ -799,7 +829,7 @@ Function ${un}RemoveListedFiles
       ${Continue}
     ${EndIf}
 !endif
-    Delete "$INSTDIR\$R3"
+    !insertmacro DeleteWaiting "$INSTDIR\$R3"
     ; Its folders, deepest first, while they are empty.
     ${Do}
       ${GetParent} $R3 $R3
@@ -897,8 +927,8 @@ Section "${PRODUCT}" SecProgram
   ; Modify and repair in the apps list run this setup again, so it keeps a copy.
   ${If} "$EXEPATH" != "$INSTDIR\${SETUP_COPY}"
     CopyFiles /SILENT "$EXEPATH" "$INSTDIR\${SETUP_COPY}.tmp"
-    Delete "$INSTDIR\${SETUP_COPY}"
-    Rename "$INSTDIR\${SETUP_COPY}.tmp" "$INSTDIR\${SETUP_COPY}"
+    !insertmacro DeleteWaiting "$INSTDIR\${SETUP_COPY}"
+    !insertmacro RenameWaiting "$INSTDIR\${SETUP_COPY}.tmp" "$INSTDIR\${SETUP_COPY}"
   ${EndIf}
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -979,8 +1009,8 @@ Section "Uninstall"
   ${If} ${FileExists} "$INSTDIR\${INSTALLED_LIST}"
     Call un.RemoveListedFiles
     ; What the builds made, in a folder that is ours.
-    Delete "$INSTDIR\game\${GAME_EXE}"
-    Delete "$INSTDIR\game\${BUILD_STAMP}"
+    !insertmacro DeleteWaiting "$INSTDIR\game\${GAME_EXE}"
+    !insertmacro DeleteWaiting "$INSTDIR\game\${BUILD_STAMP}"
     RMDir /r "$INSTDIR\game\cache"
     RMDir /r "$INSTDIR\work"
   ${EndIf}
