@@ -197,8 +197,16 @@ std::vector<FailureCase> failureCases() {
          .control = {"g++.exit_code=1", "g++.linger=1"}},
         {.name = "LinkerCrashes", .message = text("Linking failed (exit 3221225477). See the build log."),
          .control = {"g++.crash=1"}},
+        // The linker ended well, and yet its program is not there: on a
+        // player's PC, what an antivirus's quarantine does.
         {.name = "LinkedGameMissing",
-         .message = [](const KitInfo& kit) { return "Cannot read " + under(kit, "work\\QuellmarkVantorel.exe"); },
+         .message =
+             [](const KitInfo& kit) {
+                 return under(kit, "work\\QuellmarkVantorel.exe") +
+                        " was removed: antivirus or other security software on this PC probably took it (a program "
+                        "built on this PC is new to it). Allow the Quellmark Vantorel installation folder in that "
+                        "software, then build the game again.";
+             },
          .control = {"g++.skip_output=1"}},
         {.name = "LinkedGameNoExecutable",
          .message = [](const KitInfo& kit) { return "Not an executable: " + under(kit, "work\\QuellmarkVantorel.exe"); },
