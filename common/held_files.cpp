@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/files.h"
 #include "common/security_refusal.h"
 #include "common/system_function.h"
 #include "common/text.h"
@@ -95,19 +96,6 @@ std::string systemText(DWORD error) {
     }
     const std::string code = "error " + std::to_string(error);
     return text.empty() ? code : wideToUtf8(text) + " (" + code + ")";
-}
-
-// Same volume and file index: the same file, whatever path spells it
-// (a short 8.3 name, another case).
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const auto identity = [](const std::filesystem::path& path, BY_HANDLE_FILE_INFORMATION& info) {
-        UniqueHandle handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        return handle && GetFileInformationByHandle(handle.get(), &info);
-    };
-    BY_HANDLE_FILE_INFORMATION x{}, y{};
-    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
 }  // namespace

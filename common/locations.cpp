@@ -48,4 +48,18 @@ std::filesystem::path localAppDataFolder() {
 
 std::filesystem::path profileFolder() { return knownFolder(FOLDERID_Profile, "Cannot locate profile folder"); }
 
+std::filesystem::path windowsFolder() { return knownFolder(FOLDERID_Windows, "Cannot locate Windows folder"); }
+
+std::filesystem::path programFilesFolder() {
+    return knownFolder(FOLDERID_ProgramFiles, "Cannot locate program files folder");
+}
+
+std::filesystem::path programFilesX86Folder() {
+    return knownFolder(FOLDERID_ProgramFilesX86, "Cannot locate program files folder");
+}
+
+std::filesystem::path userProfilesFolder() {
+    return knownFolder(FOLDERID_UserProfiles, "Cannot locate user profiles folder");
+}
+
 }  // namespace quellmark

@@ -14,5 +14,12 @@ std::filesystem::path userDataFolder();
 // "Cannot locate <which> folder".
 std::filesystem::path localAppDataFolder();
 std::filesystem::path profileFolder();
+// The folders of the system and of every account that no program's own
+// folder may be: the Windows folder, the program-files folders and the
+// folder that holds the profiles. Fails like the ones above.
+std::filesystem::path windowsFolder();
+std::filesystem::path programFilesFolder();
+std::filesystem::path programFilesX86Folder();
+std::filesystem::path userProfilesFolder();
 
 }  // namespace quellmark

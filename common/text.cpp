@@ -24,6 +24,16 @@ std::string wideToUtf8(const std::wstring& text) {
 
 std::string pathToUtf8(const std::filesystem::path& path) { return wideToUtf8(path.native()); }
 
+std::string utf8OrCodePageToUtf8(const std::string& bytes, unsigned codePage) {
+    if (bytes.empty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0) > 0) return bytes;
+    const int units = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+    if (units > 0) MultiByteToWideChar(codePage, 0, bytes.data(), length, wide.data(), units);
+    return wideToUtf8(wide);
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t begin = 0;

@@ -12,6 +12,10 @@ namespace quellmark {
 std::wstring utf8ToWide(const std::string& text);
 std::string wideToUtf8(const std::wstring& text);
 std::string pathToUtf8(const std::filesystem::path& path);
+// A text file of unknown encoding as UTF-8: as it is when it is valid UTF-8,
+// else read in the given code page (the system's ANSI code page, what older
+// tools write); the code page is a parameter so that both paths can be tested.
+std::string utf8OrCodePageToUtf8(const std::string& bytes, unsigned codePage);
 // The lines of a text, each without its LF or CR LF; a last line without a
 // line end counts, an empty one after the last line end does not.
 std::vector<std::string> splitLines(const std::string& text);

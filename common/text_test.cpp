@@ -18,6 +18,18 @@ TEST(TextTest, InvalidUtf8BecomesReplacementCharacter) {
     EXPECT_EQ(utf8ToWide("a\xFF" "b"), std::wstring(L"a\xFFFD" L"b"));
 }
 
+// A sheet an older dumping tool saved in the ANSI code page names its tracks
+// in that code page; one saved as UTF-8 stays as it is, whatever the code page.
+TEST(TextTest, TextIsUtf8WhenValidElseReadInTheCodePage) {
+    const std::string utf8 = "FILE \"Vantor\xC3\xA9l (Track 1).bin\" BINARY";
+    const std::string windows1252 = "FILE \"Vantor\xE9l (Track 1).bin\" BINARY";
+    EXPECT_EQ(utf8OrCodePageToUtf8(utf8, 1252), utf8);
+    EXPECT_EQ(utf8OrCodePageToUtf8(utf8, 932), utf8);
+    EXPECT_EQ(utf8OrCodePageToUtf8(windows1252, 1252), utf8);
+    EXPECT_EQ(utf8OrCodePageToUtf8("\x82\xA0", 932), "\xE3\x81\x82");  // Shift JIS "あ"
+    EXPECT_EQ(utf8OrCodePageToUtf8("", 1252), "");
+}
+
 TEST(TextTest, SplitsLinesAtLfAndCrLf) {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(splitLines(""), Lines{});

@@ -1,6 +1,10 @@
 #include "setup/disc_identity.h"
 
+#include <sstream>
+#include <stdexcept>
+
 #include "setup/cue_sheet_reader.h"
+#include "setup/merged_sheet.h"
 
 namespace quellmark::setup {
 namespace {
@@ -15,8 +19,40 @@ std::string figures(const DiscIdentity& disc) {
 }  // namespace
 
 const DiscIdentity& supportedDisc() {
-    static const DiscIdentity disc{QUELLMARK_DISC_SIZE, QUELLMARK_DISC_SHA256};
+    static const DiscIdentity disc{QUELLMARK_DISC_SIZE, QUELLMARK_DISC_SHA256, QUELLMARK_DISC_TRACKS};
     return disc;
+}
+
+std::vector<CueTrack> discTracks(const std::string& layout) {
+    std::vector<CueTrack> tracks;
+    std::istringstream entries(layout.empty() ? std::string("MODE2/2352 0") : layout);
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        std::istringstream fields(entry);
+        CueTrack track;
+        track.number = static_cast<int>(tracks.size()) + 1;
+        fields >> track.mode;
+        for (uint32_t sector = 0; fields >> sector;) track.indexes.push_back({0, sector});
+        if (track.mode.empty() || sectorBytesOfMode(track.mode) != rawSectorBytes || track.indexes.empty() ||
+            track.indexes.size() > 2 || !fields.eof()) {
+            throw std::invalid_argument("the disc's track layout does not read: " + layout);
+        }
+        for (size_t i = 0; i < track.indexes.size(); ++i)
+            track.indexes[i].number = static_cast<int>(i + 2 - track.indexes.size());
+        tracks.push_back(track);
+    }
+    return tracks;
+}
+
+std::string discSheet(const DiscIdentity& disc, const std::string& imageName) {
+    const CueSheet sheet{{CueFile{imageName, "BINARY", discTracks(disc.tracks)}}};
+    return mergedCueSheet(sheet, {disc.size / rawSectorBytes}, imageName);
+}
+
+std::string missingTracksMessage(size_t listed, size_t needed) {
+    return "The cue sheet lists " + std::to_string(listed) + (listed == 1 ? " track" : " tracks") +
+           " where the supported disc has " + std::to_string(needed) +
+           ": tracks of your dump are missing. Dump the whole disc again, every track, with the sheet that names "
+           "them all.";
 }
 
 std::string notTheSupportedDiscMessage(const DiscIdentity& found, const DiscIdentity& needed) {

@@ -23,5 +23,24 @@ TEST(DiscIdentityTest, SaysWhatWasFoundAgainstWhatIsNeededAndTheLikelyCause) {
               "damaged. Dump your disc again.");
 }
 
+// The disc's sheet comes from its layout alone; an empty layout is one data track.
+TEST(DiscIdentityTest, TheDiscsSheetIsWrittenFromItsLayout) {
+    DiscIdentity disc = needed;
+    EXPECT_EQ(discSheet(disc, "Quellmark.bin"),
+              "FILE \"Quellmark.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n");
+    disc.tracks = "MODE2/2352 0, AUDIO 1598 1748,AUDIO 1900";
+    EXPECT_EQ(discSheet(disc, "Quellmark.bin"),
+              "FILE \"Quellmark.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n"
+              "  TRACK 02 AUDIO\r\n    INDEX 00 00:21:23\r\n    INDEX 01 00:23:23\r\n"
+              "  TRACK 03 AUDIO\r\n    INDEX 01 00:25:25\r\n");
+}
+
+TEST(DiscIdentityTest, ALayoutThatDoesNotReadIsRefused) {
+    for (const char* layout :
+         {"MODE2/2352", "MODE1/2048 0", "AUDIO 1 2 3", "AUDIO x", "MODE2/2352 0,,AUDIO 5", "MODE2/2352 0 x"}) {
+        EXPECT_THROW(discTracks(layout), std::invalid_argument) << layout;
+    }
+}
+
 }  // namespace
 }  // namespace quellmark::setup

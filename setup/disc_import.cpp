@@ -21,6 +21,7 @@
 #include "setup/cue_sheet_reader.h"
 #include "setup/dump_form.h"
 #include "setup/import_error.h"
+#include "setup/installed_files.h"
 #include "setup/merged_sheet.h"
 
 namespace quellmark::setup {
@@ -71,6 +72,7 @@ InputFile openInput(const std::filesystem::path& path, const std::string& name) 
 struct ImportPlan {
     std::vector<InputFile> inputs;
     CueSheet sheet;
+    bool fromSheet = false;  // the player's sheet, not a lone image's
 
     uint64_t totalSize() const {
         uint64_t total = 0;
@@ -120,7 +122,9 @@ ImportPlan planFromSheet(InputFile sheetFile) {
         }
     }
     ImportPlan plan;
-    plan.sheet = readCueSheet(text);
+    plan.fromSheet = true;
+    // Older dumping tools save the sheet in the ANSI code page.
+    plan.sheet = readCueSheet(utf8OrCodePageToUtf8(text, GetACP()));
     for (const CueFile& file : plan.sheet.files) {
         if (file.type != "BINARY") {
             failImport(ImportExit::FormNotImportable,
@@ -440,6 +444,28 @@ void checkFreeSpace(const std::filesystem::path& folder, uint64_t imageSize) {
     }
 }
 
+// The dump is the installation's own image when its one file is that image
+// (the player's dump left in the disc folder, or the image chosen again): it
+// is then checked where it lies and never copied over itself. A dump that
+// only partly lies there cannot be merged into it without replacing the
+// player's files, so it is refused.
+bool usedInPlace(const std::filesystem::path& dump, const ImportPlan& plan, const std::filesystem::path& installation) {
+    const std::filesystem::path image = discImagePath(installation);
+    const bool imageIsInput = std::any_of(plan.inputs.begin(), plan.inputs.end(),
+                                          [&](const InputFile& input) { return sameFile(input.path, image); });
+    if (imageIsInput && plan.inputs.size() == 1) return true;
+    if (imageIsInput || sameFile(dump, cueSheetPath(installation))) {
+        failOther("Your dump lies in the installation's disc folder under the names setup gives the disc image "
+                  "and its sheet, which it would have to replace. Move the dump to another folder and select it "
+                  "there.");
+    }
+    return false;
+}
+
+std::wstring relativeName(const std::filesystem::path& path, const std::filesystem::path& installation) {
+    return path.lexically_relative(installation).wstring();
+}
+
 }  // namespace
 
 std::filesystem::path temporaryImagePath(const std::filesystem::path& installation) {
@@ -470,6 +496,14 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
 
     ImportPlan plan = planImport(dump);
     const uint64_t size = plan.totalSize();
+    if (size < supported.size && plan.fromSheet) {
+        // A sheet that left tracks out (a dump of the data track alone, or a
+        // sheet edited by hand) explains the missing bytes.
+        size_t listed = 0;
+        for (const CueFile& file : plan.sheet.files) listed += file.tracks.size();
+        const size_t needed = discTracks(supported.tracks).size();
+        if (listed < needed) failImport(ImportExit::NotTheSupportedDisc, missingTracksMessage(listed, needed));
+    }
     if (size != supported.size) {
         // Nothing to place: only hashed, for the message.
         const std::string sha256 = copyAndHash(plan.inputs, nullptr, {}, "Checking your dump", progress);
@@ -483,7 +517,25 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
         }
         sectors.push_back(input.size / rawSectorBytes);
     }
-    const std::string sheet = mergedCueSheet(plan.sheet, sectors, pathToUtf8(image.filename()));
+    // The sheet is the disc's own layout: the tracks are as fixed as its bytes,
+    // and a lone image or a sheet that merged tracks would lose them. The
+    // dump's sheet must still place its tracks inside its files.
+    mergedCueSheet(plan.sheet, sectors, pathToUtf8(image.filename()));
+    const std::string sheet = discSheet(supported, pathToUtf8(image.filename()));
+    if (usedInPlace(dump, plan, installation)) {
+        const std::string sha256 = copyAndHash(plan.inputs, nullptr, {}, "Checking your disc image", progress);
+        if (sha256 != supported.sha256) {
+            failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
+        }
+        // The player's own sheet stays as they wrote it; a missing one is ours to write.
+        if (!std::filesystem::exists(cueSheetPath(installation), error)) {
+            writeFileAtomic(cueSheetPath(installation), sheet);
+            recordInstalledFiles(installation, {relativeName(cueSheetPath(installation), installation)});
+        }
+        folder.keep();
+        progress(100, "Your disc image is ready");
+        return;
+    }
     checkFreeSpace(folder.path(), size);
 
     TemporaryImage copy(temporaryImagePath(installation));
@@ -496,6 +548,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     plan.inputs.clear();
     copy.placeAt(image);
     writeFileAtomic(cueSheetPath(installation), sheet, {scannerFileWait, {}});
+    recordInstalledFiles(installation, {relativeName(image, installation), relativeName(cueSheetPath(installation), installation)});
     folder.keep();
     progress(100, "Your disc image is ready");
 }

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <stdexcept>
 #include <vector>
 
+#include "common/locations.h"
 #include "common/text.h"
 #include "common/tool_path.h"
 #include "common/win_handle.h"
+#include "setup/installed_files.h"
 
 namespace quellmark::setup {
 
@@ -42,10 +45,73 @@ bool canWriteIn(const fs::path& folder) {
     return static_cast<bool>(file);
 }
 
+// The folder as the system resolves it ("C:/Games/.", "C:\Games\" and
+// "c:\games" are one folder), without a trailing separator, lower case:
+// for comparing only.
+std::wstring comparable(const fs::path& folder) {
+    std::wstring text = folder.lexically_normal().wstring();
+    for (wchar_t& c : text) c = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c));
+    while (text.size() > 1 && text.back() == L'\\') text.pop_back();
+    return text;
+}
+
+bool isDriveRoot(const fs::path& folder) {
+    const fs::path normal = folder.lexically_normal();
+    return normal.has_root_path() && normal.relative_path().empty();
+}
+
+bool isWithin(const std::wstring& folder, const std::wstring& parent) {
+    return folder.size() > parent.size() && folder.compare(0, parent.size(), parent) == 0 &&
+           folder[parent.size()] == L'\\';
+}
+
+std::string refusal(const fs::path& folder, const std::string& what) {
+    return pathToUtf8(folder) + " is " + what + ": setup installs only in a folder of its own, and removes "
+           "what it made there when uninstalled. Choose another folder, such as C:\\Games\\Quellmark Vantorel.";
+}
+
 }  // namespace
+
+std::vector<ReservedFolder> systemReservedFolders() {
+    std::vector<ReservedFolder> reserved;
+    const auto add = [&](fs::path (*locate)(), const char* what, bool below) {
+        try {
+            reserved.push_back({locate(), what, below});
+        } catch (const std::exception&) {
+            // A folder this system does not have cannot be chosen either.
+        }
+    };
+    add(profileFolder, "your profile folder", false);
+    add(userProfilesFolder, "the folder of the accounts' profiles", false);
+    add(windowsFolder, "the Windows folder", true);
+    add(programFilesFolder, "the program files folder", false);
+    add(programFilesX86Folder, "the program files folder", false);
+    return reserved;
+}
+
+std::string reservedFolderProblem(const fs::path& folder, const std::vector<ReservedFolder>& reserved) {
+    if (isDriveRoot(folder)) return refusal(folder, "the root of a drive");
+    const std::wstring chosen = comparable(folder);
+    for (const ReservedFolder& candidate : reserved) {
+        const std::wstring path = comparable(candidate.path);
+        if (chosen == path || (candidate.withEverythingBelow && isWithin(chosen, path)))
+            return refusal(folder, candidate.what);
+    }
+    return {};
+}
+
+bool holdsOtherFiles(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return false;
+    if (fs::exists(installedFilesListPath(folder), error) || fs::exists(folder / L"QuellmarkLauncher.exe", error))
+        return false;
+    return fs::directory_iterator(folder, error) != fs::directory_iterator();
+}
 
 std::string folderProblem(const fs::path& folder) {
     if (!folder.is_absolute()) return "Choose a full folder path, such as C:\\Games\\Quellmark Vantorel.";
+    if (std::string reserved = reservedFolderProblem(folder, systemReservedFolders()); !reserved.empty())
+        return reserved;
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return pathToUtf8(folder) + " is a file. Choose a folder.";

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "common/files.h"
+#include "common/locations.h"
+#include "common/text.h"
+#include "setup/installed_files.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark::setup {
@@ -43,6 +46,64 @@ TEST(FolderCheckTest, FoldersThatCannotBeUsedAreRefusedWithTheReason) {
         const std::string problem = folderProblem(refused.folder);
         EXPECT_NE(problem.find(refused.reason), std::string::npos) << problem;
     }
+}
+
+// A drive's root and the system's and the account's own folders are never
+// an installation's folder, however they are written; a folder below them is.
+TEST(FolderCheckTest, ReservedFoldersAreRefusedInEveryFormAndTheirSubfoldersAreNot) {
+    const std::vector<ReservedFolder> reserved{
+        {L"C:\\Users\\Player", "your profile folder", false},
+        {L"C:\\Windows", "the Windows folder", true},
+        {L"C:\\Program Files", "the program files folder", false},
+    };
+    const struct {
+        const wchar_t* folder;
+        const char* refusedAs;  // empty: usable
+    } cases[] = {
+        {L"C:\\", "the root of a drive"},
+        {L"R:\\", "the root of a drive"},
+        {L"C:\\Users\\Player", "your profile folder"},
+        {L"c:/users/player/", "your profile folder"},
+        {L"C:\\Users\\Player\\.", "your profile folder"},
+        {L"C:\\Users\\Player\\Games\\Quellmark Vantorel", ""},
+        {L"C:\\Users\\Players", ""},
+        {L"C:\\Windows\\Temp\\Quellmark", "the Windows folder"},
+        {L"C:\\WindowsGames", ""},
+        {L"C:\\Program Files", "the program files folder"},
+        {L"C:\\Program Files\\Quellmark Vantorel", ""},
+        {L"C:\\Quellmark Vantorel", ""},
+    };
+    for (const auto& test : cases) {
+        const std::string problem = reservedFolderProblem(test.folder, reserved);
+        if (*test.refusedAs == 0) {
+            EXPECT_EQ(problem, "") << pathToUtf8(test.folder);
+        } else {
+            EXPECT_NE(problem.find(std::string("is ") + test.refusedAs), std::string::npos) << problem;
+        }
+    }
+}
+
+TEST(FolderCheckTest, ThisSystemsProfileFolderIsRefused) {
+    const std::string problem = folderProblem(profileFolder());
+    EXPECT_NE(problem.find("your profile folder"), std::string::npos) << problem;
+}
+
+// Only a missing or empty folder, or one of ours, is taken as it is.
+TEST(FolderCheckTest, AFolderHoldingAnythingButAnInstallationOfOursHoldsOtherFiles) {
+    TestFolder folder;
+    EXPECT_FALSE(holdsOtherFiles(folder / L"missing"));
+    fs::create_directories(folder / L"empty");
+    EXPECT_FALSE(holdsOtherFiles(folder / L"empty"));
+    fs::create_directories(folder / L"games" / L"work" / L"project");
+    writeFileAtomic(folder / L"games" / L"work" / L"project" / L"notes.txt", "thesis");
+    EXPECT_TRUE(holdsOtherFiles(folder / L"games"));
+    fs::create_directories(folder / L"ours" / L"game");
+    writeFileAtomic(folder / L"ours" / L"game" / L"settings.toml", "[video]");
+    writeFileAtomic(folder / L"ours" / installedFilesListName, "");
+    EXPECT_FALSE(holdsOtherFiles(folder / L"ours"));
+    fs::create_directories(folder / L"older");
+    writeFileAtomic(folder / L"older" / L"QuellmarkLauncher.exe", "MZ");
+    EXPECT_FALSE(holdsOtherFiles(folder / L"older"));
 }
 
 }  // namespace

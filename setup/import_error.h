@@ -1,7 +1,8 @@
 // How the disc import ends. The installer that runs QuellmarkDiscImport maps
 // its exit codes to what it tells the player, so each code means one thing:
 // 1 the dump is not the supported disc, 2 a form that cannot be imported,
-// 3 the command line, 4 anything else. Byte-level code: no <windows.h>.
+// 3 the command line, 4 anything else; and for the folder check, 5 a folder
+// that holds other files. Byte-level code: no <windows.h>.
 #pragma once
 
 #include <stdexcept>
@@ -15,6 +16,7 @@ enum class ImportExit : int {
     FormNotImportable = 2,
     CommandLine = 3,
     Failure = 4,
+    FolderHoldsOtherFiles = 5,
 };
 
 // An import failure whose message is meant for the player; the exit code says which kind.

@@ -11,8 +11,9 @@
 //
 // "--check-folder" is the installer's folder page asking whether it may
 // install there (setup/folder_check.h), and whether the deepest path it and
-// the build will write below it fits (setup/long_path_check.h): exit 0, or 4
-// with an "ERROR" line.
+// the build will write below it fits (setup/long_path_check.h): exit 0; 4
+// with an "ERROR" line; or 5 when the folder holds other files, so that setup
+// uses a folder below it.
 #include <windows.h>
 
 #include <cstdio>
@@ -57,7 +58,12 @@ int checkFolder(Output& output, const std::filesystem::path& folder, const std::
     // only as one that cannot be created.
     std::string problem = longPathProblem(folder, deepest, longPathsEnabled());
     if (problem.empty()) problem = folderProblem(folder);
-    return problem.empty() ? static_cast<int>(ImportExit::Imported) : output.fail(ImportExit::Failure, problem);
+    if (!problem.empty()) return output.fail(ImportExit::Failure, problem);
+    if (holdsOtherFiles(folder)) {
+        return output.fail(ImportExit::FolderHoldsOtherFiles,
+                           pathToUtf8(folder) + " holds other files. Choose an empty folder or a new one.");
+    }
+    return static_cast<int>(ImportExit::Imported);
 }
 
 int runDiscImport(const std::vector<std::wstring>& arguments) {

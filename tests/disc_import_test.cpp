@@ -199,6 +199,14 @@ std::vector<ImportCase> importCases() {
              return folder / L"\u00e9t\u00e9.cue";
          },
          0, line(ready)},
+        {"a sheet saved in the ANSI code page naming a track beyond ASCII",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Vantor\u00e9l.bin", demoImage());
+             writeBytes(dumps / L"Vantorel.cue", "FILE \"Vantor\xE9l.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+                                                  "    INDEX 01 00:00:00\r\n");
+             return dumps / L"Vantorel.cue";
+         },
+         0, line(ready)},
         {"a sheet naming a missing track",
          [](const fs::path& dumps) {
              const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1800});
@@ -331,40 +339,42 @@ TEST(DiscImportTest, ImportsWhatItCanAndExplainsTheRestLeavingAGoodImageAlone) {
     }
 }
 
-// The merged sheet's indexes point at the same sectors as the split
-// sheet's did: both sheets read back, the sectors compared.
-TEST(DiscImportTest, TheMergedSheetPointsAtTheSameSectors) {
-    for (const auto& [tracks, firstSectors] :
-         std::vector<std::pair<std::vector<SplitTrack>, std::vector<size_t>>>{{oneAudioTrack, {0, 1800}},
-                                                                              {twoAudioTracks, {0, 1500, 1800}}}) {
+// The sheet placed beside the image is the supported disc's own track layout
+// (the demo disc: a data track, then an audio track with a two-second pregap
+// in its last 450 sectors), whatever the dump's sheet said: a lone image or
+// a sheet that merged or split the tracks elsewhere loses no track.
+TEST(DiscImportTest, TheSheetIsTheDiscsOwnLayoutWhateverTheDumpsSheetSaid) {
+    const std::string layout =
+        "FILE \"Quellmark.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n"
+        "    INDEX 00 00:21:23\r\n    INDEX 01 00:23:23\r\n";
+    const std::vector<std::pair<const char*, DumpWriter>> dumpWriters{
+        {"a lone .bin", [](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", demoImage()); }},
+        {"a one-track sheet", imageWithSheetNaming("Quellmark (USA).bin")},
+        {"two tracks split elsewhere", [](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1800}); }},
+        {"three tracks", [](const fs::path& dumps) { return splitDump(dumps, twoAudioTracks, {0, 1500, 1800}); }},
+    };
+    for (const auto& [name, write] : dumpWriters) {
+        SCOPED_TRACE(name);
         TestFolder folder;
         const fs::path installation = folder / installationName;
         fs::create_directories(installation);
-        const fs::path sheet = splitDump(folder / L"dumps", tracks, firstSectors);
-        ASSERT_EQ(importInto(sheet, installation).exitCode, 0u);
-
-        const setup::CueSheet before = setup::readCueSheet(readFileBytes(sheet));
-        const setup::CueSheet after = setup::readCueSheet(readFileBytes(cueSheetPath(installation)));
-        ASSERT_EQ(after.files.size(), 1u);
-        EXPECT_EQ(after.files[0].name, "Quellmark.bin");
-        const std::string merged = readFileBytes(discImagePath(installation));
-        std::vector<setup::CueTrack> mergedTracks = after.files[0].tracks;
-        ASSERT_EQ(mergedTracks.size(), tracks.size());
-        for (size_t i = 0; i < before.files.size(); ++i) {
-            const std::string trackFile = readFileBytes(folder / L"dumps" / utf8ToWide(before.files[i].name));
-            const setup::CueTrack& original = before.files[i].tracks.at(0);
-            const setup::CueTrack& moved = mergedTracks[i];
-            EXPECT_EQ(moved.number, original.number);
-            EXPECT_EQ(moved.mode, original.mode);
-            EXPECT_EQ(moved.pregap, original.pregap);
-            ASSERT_EQ(moved.indexes.size(), original.indexes.size());
-            for (size_t k = 0; k < original.indexes.size(); ++k) {
-                EXPECT_EQ(moved.indexes[k].number, original.indexes[k].number);
-                EXPECT_EQ(sectors(merged, moved.indexes[k].frame, 1), sectors(trackFile, original.indexes[k].frame, 1))
-                    << "track " << original.number << " index " << original.indexes[k].number;
-            }
-        }
+        ASSERT_EQ(importInto(write(folder / L"dumps"), installation).exitCode, 0u);
+        EXPECT_EQ(readFileBytes(cueSheetPath(installation)), layout);
     }
+}
+
+// A sheet that lists only some of the disc's tracks explains that tracks are
+// missing, not that the dump is another release.
+TEST(DiscImportTest, ASheetWithoutTheAudioTrackSaysThatTracksAreMissing) {
+    TestFolder folder;
+    const fs::path installation = folder / installationName;
+    fs::create_directories(installation);
+    const fs::path dumps = folder / L"dumps";
+    writeBytes(dumps / L"Track 1.bin", sectors(demoImage(), 0, 1598));
+    writeBytes(dumps / L"Quellmark.cue", splitCueSheet({{"Track 1.bin", "MODE2/2352"}}));
+    const ImportRun run = importInto(dumps / L"Quellmark.cue", installation);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(lastLine(run), "ERROR " + setup::missingTracksMessage(1, 2));
 }
 
 TEST(DiscImportTest, RefusesACommandLineItDoesNotKnow) {

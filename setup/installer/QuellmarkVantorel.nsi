@@ -7,17 +7,23 @@
 ; SELECT_DISC_ONLY is defined: the disc page alone, no payload, run from the
 ; installation it sits in.
 ;
-; makensis -DVERSION=<version> -DFILE_VERSION=<a.b.c.d> -DSOURCE=<repository>
-;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DSPACE_KB=<disc + build>
+; makensis -DVERSION=<version> -DFILE_VERSION=<a.b.c.d> -DVERSION_ORDER=<a.b.c.d> -DSOURCE=<repository>
+;          -DOUTFILE=<exe> [-DPAYLOAD=<staged folder> -DDISC_KB=<disc> -DBUILD_KB=<build>
+;          -DPAYLOAD_LIST=<the payload macro make_installer.cmake writes>
 ;          -DDEEPEST_PATH=<longest path below the installation>]
 ;          [-DSELECT_DISC_ONLY] [-DSIGN_COMMAND=<command signing "%1">]
 ;          QuellmarkVantorel.nsi
 ;
 ; Silent use: setup.exe /S [/DISC=<dump>] /D=<folder> (/D last, unquoted).
+; The installation folder is ours alone: a folder that holds other files gets
+; a "Quellmark Vantorel" folder below it, and what setup installs is listed in
+; it (setup/installed_files.h), so that an upgrade and the uninstaller remove
+; exactly that and what our programs make.
 ; Exit codes, silent or not (see ExitCode below): 0 installed; 1 the dump is
 ; not the supported disc; 2 a form of dump that cannot be imported; 3 the
 ; folder cannot be used; 4 not enough free space; 5 any other failure;
-; 6 the launcher or the game is running. The uninstaller: 0, 5 or 6.
+; 6 the launcher, the game or another setup is running; 7 a newer version is
+; installed there (the wizard asks instead). The uninstaller: 0, 5 or 6.
 
 Unicode true
 Target amd64-unicode
@@ -30,9 +36,10 @@ SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 !include "nsDialogs.nsh"
 !include "WinMessages.nsh"
+!include "WordFunc.nsh"
 
-!ifndef VERSION | FILE_VERSION | SOURCE | OUTFILE
-  !error "VERSION, FILE_VERSION, SOURCE and OUTFILE must be defined"
+!ifndef VERSION | FILE_VERSION | VERSION_ORDER | SOURCE | OUTFILE
+  !error "VERSION, FILE_VERSION, VERSION_ORDER, SOURCE and OUTFILE must be defined"
 !endif
 
 ; A signed release: the command signs each program makensis writes, this
@@ -48,6 +55,7 @@ SetCompressor /SOLID lzma
 !searchparse /file "${SOURCE}/common/installation_layout.h" `gameExecutableName[] = L"` GAME_EXE `";`
 !searchparse /file "${SOURCE}/common/shared_files.h" `return gameFolder / L"` BUILD_STAMP `";`
 !searchparse /file "${SOURCE}/setup/import_log.h" `importLogName[] = L"` IMPORT_LOG `";`
+!searchparse /file "${SOURCE}/setup/installed_files.h" `installedFilesListName[] = L"` INSTALLED_LIST `";`
 
 !define PRODUCT "Quellmark Vantorel"
 !define PUBLISHER "Quellmark Vantorel"
@@ -67,6 +75,7 @@ SetCompressor /SOLID lzma
 !define EXIT_SPACE 4
 !define EXIT_FAILED 5
 !define EXIT_RUNNING 6
+!define EXIT_NEWER_INSTALLED 7
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -106,7 +115,40 @@ Var ChooseRadio
 Var BrowseButton
 Var ImportMessage   ; the import's final ERROR text, or what went wrong
 Var ExitCode
-Var RequestedFolder ; the /D= of a silent run, to notice NSIS replacing a folder it cannot use
+Var RequestedFolder ; the /D= of the command line, as given
+Var InstalledList   ; the new list of installed files while the section writes it
+Var InstallHeader   ; the install page's header when it ends
+Var InstallSubheader
+Var WaitedMs        ; how long DeleteWaiting or RenameWaiting has waited
+
+; A scanner, the search indexer or a sync tool may hold a file we wrote for a
+; while, not sharing deletion: a delete or rename of it is tried again for up
+; to 30 s, as the builder and the disc import do.
+!macro DeleteWaiting file
+  StrCpy $WaitedMs 0
+  ${Do}
+    Delete "${file}"
+    ${IfNot} ${FileExists} "${file}"
+    ${OrIf} $WaitedMs >= 30000
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $WaitedMs $WaitedMs + 250
+  ${Loop}
+!macroend
+!macro RenameWaiting from to
+  StrCpy $WaitedMs 0
+  ${Do}
+    ClearErrors
+    Rename "${from}" "${to}"
+    ${IfNot} ${Errors}
+    ${OrIf} $WaitedMs >= 30000
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $WaitedMs $WaitedMs + 250
+  ${Loop}
+!macroend
 
 ; ---------------------------------------------------------------- pages
 
@@ -115,6 +157,7 @@ Var RequestedFolder ; the /D= of a silent run, to notice NSIS replacing a folder
   ; page says what setup does.
   ; The folder page's own check would only grey out the button; ours says why.
   !define MUI_DIRECTORYPAGE_VERIFYONLEAVE
+  !define MUI_PAGE_CUSTOMFUNCTION_SHOW FolderPageShow
   !define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderPageLeave
   !insertmacro MUI_PAGE_DIRECTORY
   !insertmacro MUI_PAGE_COMPONENTS
@@ -130,15 +173,21 @@ Page custom DiscPageCreate DiscPageLeave
   !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Stopped"
   !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "Your disc image was not changed."
   !define MUI_FINISHPAGE_TITLE "Select disc image"
+!else
+  ; Set by the section: a refused or cancelled import is no success.
+  !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$InstallHeader"
+  !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$InstallSubheader"
 !endif
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER_EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
 !define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_TEXT "$ImportMessage"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 
 !ifndef SELECT_DISC_ONLY
+  !define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes what setup installed in this folder (the programs, the kit and the copy of your disc image it made) and what the builds made. Kept: your saves and logs in %LOCALAPPDATA%\QuellmarkVantorel, your settings files in the game folder, a disc image you placed yourself, and every file setup did not install."
   !insertmacro MUI_UNPAGE_CONFIRM
   !insertmacro MUI_UNPAGE_INSTFILES
   !define MUI_FINISHPAGE_TITLE "${PRODUCT} was removed"
@@ -159,6 +208,18 @@ Page custom DiscPageCreate DiscPageLeave
   IfSilent +2
     MessageBox MB_OK|MB_ICONSTOP "${message}" /SD IDOK
   Quit
+!macroend
+
+; The text in var without the line end it was read with (scratch: another variable).
+!macro TrimLineEnd var scratch
+  ${Do}
+    StrCpy ${scratch} ${var} 1 -1
+    ${If} ${scratch} != "$\n"
+    ${AndIf} ${scratch} != "$\r"
+      ${Break}
+    ${EndIf}
+    StrCpy ${var} ${var} -1
+  ${Loop}
 !macroend
 
 ; True ($0 = 1) while the launcher runs; the game runs only under it.
@@ -280,6 +341,25 @@ Function ReadImportError
   System::Free $5
 FunctionEnd
 
+; The folder on the stack without a trailing backslash, unless it is a root ("C:\").
+Function TrimTrailingBackslash
+  Exch $0
+  Push $1
+  ${Do}
+    StrCpy $1 $0 1 -1
+    ${If} $1 != "\"
+      ${Break}
+    ${EndIf}
+    StrLen $1 $0
+    ${If} $1 <= 3
+      ${Break}
+    ${EndIf}
+    StrCpy $0 $0 -1
+  ${Loop}
+  Pop $1
+  Exch $0
+FunctionEnd
+
 Function .onInit
   StrCpy $ExitCode ${EXIT_FAILED}
   ; Anything that stops setup before its end, an error NSIS raises itself
@@ -288,6 +368,13 @@ Function .onInit
   Call LauncherRunning
   ${If} $0 == 1
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run setup again."
+  ${EndIf}
+  ; One setup at a time (Select disc image included): two would write the
+  ; same files. The system closes the mutex when setup ends.
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "QuellmarkVantorelSetup") p.r1 ?e'
+  Pop $0
+  ${If} $0 = 183  ; ERROR_ALREADY_EXISTS
+    !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} Setup is already running. Finish it first."
   ${EndIf}
 !ifdef SELECT_DISC_ONLY
   StrCpy $INSTDIR $EXEDIR
@@ -298,43 +385,72 @@ Function .onInit
   StrCpy $DiscPath $1
   StrCpy $KeepDisc 0
   ; NSIS takes /D= off $CMDLINE and quietly installs into the default folder
-  ; when it cannot use the one given; the process's own command line keeps it.
+  ; when it cannot use the one given; the process's own command line keeps
+  ; it. The folder is taken as the system resolves it: "C:\Games\",
+  ; "C:/Games" and "C:\Games\." are all C:\Games.
   System::Call 'kernel32::GetCommandLineW() w.r2'
   StrCpy $0 "/D="
   Call CommandLineOption
   StrCpy $RequestedFolder $1
+!ifndef SELECT_DISC_ONLY
+  ${If} $RequestedFolder != ""
+    System::Call 'kernel32::GetFullPathNameW(w "$RequestedFolder", i ${NSIS_MAX_STRLEN}, w .r0, p 0) i.r1'
+    ${If} $1 = 0
+    ${OrIf} $1 >= ${NSIS_MAX_STRLEN}
+      !insertmacro FailWith ${EXIT_FOLDER} "The folder $RequestedFolder cannot be used."
+    ${EndIf}
+    Push $0
+    Call TrimTrailingBackslash
+    Pop $INSTDIR
+  ${EndIf}
+!endif
 FunctionEnd
 
 ; ---------------------------------------------------------------- the folder page
 
 !ifndef SELECT_DISC_ONLY
 ; Refuses a folder the build tools cannot use (the builder's own rule and
-; words, asked of the import program) and one without room for the kit, the
-; disc and the build. Returns the exit code in $0 and the reason in $1.
+; words, asked of the import program), a folder of the system or of the
+; account, one without room for the kit, the disc and the build, and a second
+; installation beside the one the apps list names. A folder that holds other
+; files gets a folder of our own below it: $INSTDIR changes. Returns the
+; exit code in $0 and the reason in $1.
 Function CheckFolder
   InitPluginsDir
   File "/oname=$PLUGINSDIR\${IMPORT_EXE}" "${PAYLOAD}\${IMPORT_EXE}"
+  Push $INSTDIR
+  Call TrimTrailingBackslash
+  Pop $INSTDIR
   nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
   Pop $0
   Pop $1
+  ${If} $0 == 5
+    ; Holds other files: our own folder below it, which must itself be new, empty or ours.
+    StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
+    nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
+    Pop $0
+    Pop $1
+  ${EndIf}
   ${If} $0 != 0
     ; The check prints "ERROR <why>" as its last line.
     StrCpy $2 $1 6
     ${If} $2 == "ERROR "
       StrCpy $1 $1 "" 6
     ${EndIf}
-    ; Trim the line end.
-    ${Do}
-      StrCpy $2 $1 1 -1
-      ${If} $2 != "$\n"
-      ${AndIf} $2 != "$\r"
-        ${Break}
-      ${EndIf}
-      StrCpy $1 $1 -1
-    ${Loop}
+    !insertmacro TrimLineEnd $1 $2
     ${If} $1 == ""
       StrCpy $1 "The folder $INSTDIR cannot be used. Choose another folder."
     ${EndIf}
+    StrCpy $0 ${EXIT_FOLDER}
+    Return
+  ${EndIf}
+  ; One installation, one entry in the apps list: a second folder would take
+  ; the entry over, and uninstalling either would orphan the other.
+  ReadRegStr $2 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $2 != ""
+  ${AndIf} $2 != $INSTDIR
+  ${AndIf} ${FileExists} "$2\${UNINSTALLER}"
+    StrCpy $1 "${PRODUCT} is already installed in $2. Setup repairs and upgrades it there; to install it in another folder, uninstall it first."
     StrCpy $0 ${EXIT_FOLDER}
     Return
   ${EndIf}
@@ -342,6 +458,20 @@ Function CheckFolder
   ; the disk that holds the folder (asked of its nearest existing folder, so
   ; that a disk mounted below a drive's root counts, not the drive).
   SectionGetSize 0 $3  ; the program section, the first
+  ; A repair or an upgrade needs room only for what is missing: the files
+  ; the last setup listed and still finds, the disc image and a build
+  ; already there count as room (a new dump's import checks its own).
+  Call InstalledKB
+  IntOp $3 $3 - $7
+  ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
+    IntOp $3 $3 - ${DISC_KB}
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\game\${GAME_EXE}"
+    IntOp $3 $3 - ${BUILD_KB}
+  ${EndIf}
+  ${If} $3 < 0
+    StrCpy $3 0
+  ${EndIf}
   StrCpy $4 $INSTDIR
   ${DoUntil} ${FileExists} "$4\*.*"
     ${GetParent} $4 $4
@@ -363,13 +493,105 @@ Function CheckFolder
       Return
     ${EndIf}
   ${EndIf}
+  ; An older setup over a newer installation: the wizard asks, a silent run
+  ; refuses. VersionOrder sorts a release after its candidates.
+  ReadRegStr $2 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $2 == $INSTDIR
+    ReadRegStr $3 HKCU "${APP_KEY}" "VersionOrder"
+    ${If} $3 != ""
+      ${VersionCompare} $3 "${VERSION_ORDER}" $4
+      ${If} $4 == 1
+        ReadRegStr $3 HKCU "${APP_KEY}" "DisplayVersion"
+        StrCpy $1 "A newer version of ${PRODUCT} ($3) is installed in $INSTDIR; this setup is ${VERSION}."
+        StrCpy $0 ${EXIT_NEWER_INSTALLED}
+        Return
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
   StrCpy $0 0
 FunctionEnd
 
+; $7: the KB that the files in the list of installed files take now.
+Function InstalledKB
+  StrCpy $7 0
+  ClearErrors
+  FileOpen $R2 "$INSTDIR\${INSTALLED_LIST}" r
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  System::Alloc 36  ; WIN32_FILE_ATTRIBUTE_DATA
+  Pop $R5
+  ${Do}
+    ClearErrors
+    FileReadUTF16LE $R2 $R3
+    ${If} ${Errors}
+      ${Break}
+    ${EndIf}
+    !insertmacro TrimLineEnd $R3 $R4
+    System::Call 'kernel32::GetFileAttributesExW(w "$INSTDIR\$R3", i 0, p R5) i.R6'
+    ${If} $R6 <> 0
+      System::Call '*$R5(&i28, i .R4, i .R6)'
+      System::Int64Op $R4 * 4194304  ; the high part, in KB
+      Pop $R4
+      System::Int64Op $R6 & 0xFFFFFFFF
+      Pop $R6
+      System::Int64Op $R6 / 1024
+      Pop $R6
+      System::Int64Op $R4 + $R6
+      Pop $R4
+      System::Int64Op $7 + $R4
+      Pop $7
+    ${EndIf}
+  ${Loop}
+  System::Free $R5
+  FileClose $R2
+FunctionEnd
+
+; Run as administrator, setup installs for the administrator's account: the
+; page says so before anything is written.
+Function FolderPageShow
+  System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r1) i.r0'
+  ${If} $0 <> 0
+    System::Call 'advapi32::GetTokenInformation(p r1, i 18, *i .r2, i 4, *i .r3) i.r0'  ; TokenElevationType
+    System::Call 'kernel32::CloseHandle(p r1)'
+    ${If} $0 <> 0
+    ${AndIf} $2 = 2  ; elevated through UAC
+      System::Call 'advapi32::GetUserNameW(w .r4, *i ${NSIS_MAX_STRLEN}) i.r0'
+      !insertmacro MUI_HEADER_TEXT "Choose Install Location" "Setup runs as administrator: it installs for the account $4 only."
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
 Function FolderPageLeave
+  StrCpy $R8 $INSTDIR
   Call CheckFolder
+  ${If} $0 == ${EXIT_NEWER_INSTALLED}
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$1$\n$\nReplace it with the older version? Your disc image, settings and saves are kept." IDYES older
+    Abort
+  older:
+    StrCpy $0 0
+  ${EndIf}
   ${If} $0 != 0
+    StrCpy $INSTDIR $R8
     MessageBox MB_OK|MB_ICONEXCLAMATION "$1"
+    Abort
+  ${EndIf}
+  ; NSIS's own rule too (a path it cannot use, a drive that is not there).
+  GetInstDirError $0
+  ${If} $0 = 1
+    StrCpy $INSTDIR $R8
+    MessageBox MB_OK|MB_ICONEXCLAMATION "The folder $INSTDIR cannot be used. Choose another folder."
+    Abort
+  ${EndIf}
+  Push $R8
+  Call TrimTrailingBackslash
+  Pop $R8
+  ${If} $INSTDIR != $R8
+    ; A folder of our own below the chosen one: shown in the field, to be confirmed with Next.
+    FindWindow $2 "#32770" "" $HWNDPARENT
+    GetDlgItem $2 $2 1019
+    SendMessage $2 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+    MessageBox MB_OK|MB_ICONINFORMATION "$R8 already holds other files, so ${PRODUCT} gets a folder of its own in it:$\n$\n$INSTDIR$\n$\nClick Next to install there, or choose another folder."
     Abort
   ${EndIf}
 FunctionEnd
@@ -404,11 +626,16 @@ Function DiscPageCreate
   Pop $BrowseButton
   ${NSD_OnClick} $BrowseButton BrowseForDisc
   ${If} $HasInstalledDisc == 1
+    ; Select disc image is run to choose another; setup's repair keeps the disc.
+!ifdef SELECT_DISC_ONLY
+    ${NSD_Check} $ChooseRadio
+!else
     ${If} $DiscPath == ""
       ${NSD_Check} $KeepRadio
     ${Else}
       ${NSD_Check} $ChooseRadio
     ${EndIf}
+!endif
     Call DiscChoiceChanged
   ${EndIf}
   ; Choosing the file is what this page is for.
@@ -442,6 +669,13 @@ Function BrowseForDisc
 FunctionEnd
 
 Function DiscPageLeave
+  ; The launcher may have been started while the wizard was open: its files
+  ; cannot be replaced while it runs, so Install waits for it to end.
+  Call LauncherRunning
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} is running. Close the launcher and the game, then click Install again."
+    Abort
+  ${EndIf}
   StrCpy $KeepDisc 0
   ${If} $HasInstalledDisc == 1
     ${NSD_GetState} $KeepRadio $0
@@ -459,11 +693,25 @@ Function DiscPageLeave
   ${EndIf}
 FunctionEnd
 
+; A launcher without a disc image would only say so: it is not started.
+Function FinishPageShow
+  ${If} $ExitCode != ${EXIT_INSTALLED}
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+  ${EndIf}
+FunctionEnd
+
 ; ---------------------------------------------------------------- the disc work
 
 ; Imports $DiscPath, or checks the installed disc again when $KeepDisc is 1.
 ; Sets $ExitCode (0 or one of the disc codes) and $ImportMessage.
 Function ImportDisc
+  ; Without its sheet the installed image is imported where it lies: the
+  ; import checks it and writes the disc's sheet again.
+  ${If} $KeepDisc == 1
+  ${AndIfNot} ${FileExists} "$INSTDIR\disc\Quellmark.cue"
+    StrCpy $KeepDisc 0
+    StrCpy $DiscPath "$INSTDIR\disc\Quellmark.bin"
+  ${EndIf}
   ${If} $KeepDisc == 1
     DetailPrint "Checking the installed disc image..."
     nsExec::ExecToLog '"$INSTDIR\${LAUNCHER_EXE}" --verify-only "$INSTDIR\disc\Quellmark.bin"'
@@ -506,7 +754,11 @@ Function ImportDiscUntilDone
     ${OrIf} ${Silent}
       ${Break}
     ${EndIf}
+!ifdef SELECT_DISC_ONLY
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\nRetry to choose another disc image, Cancel to keep the disc image as it is." IDRETRY choose
+!else
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\nRetry to choose another disc image, Cancel to finish without one (Select disc image in the Start menu adds it later)." IDRETRY choose
+!endif
     ${Break}
   choose:
     nsDialogs::SelectFileDialog open "$DiscPath" "Disc images (*.cue;*.bin)|*.cue;*.bin|All files (*.*)|*.*"
@@ -522,6 +774,77 @@ Function ImportDiscUntilDone
     StrCpy $ImportMessage "${PRODUCT} is installed, but without a usable disc image: $ImportMessage"
   ${EndIf}
 FunctionEnd
+
+; ---------------------------------------------------------------- the list of installed files
+
+!ifndef SELECT_DISC_ONLY
+!include "${PAYLOAD_LIST}"
+
+; Removes the files that the list of installed files names, and the folders
+; that this leaves empty. In the installer the disc's lines are kept (written
+; to $InstalledList, the new list) and its files stay: an upgrade replaces the
+; programs and the kit, not the player's disc. A line that would leave the
+; installation folder is skipped.
+!macro RemoveListedFilesFunction un
+Function ${un}RemoveListedFiles
+  ClearErrors
+  FileOpen $R2 "$INSTDIR\${INSTALLED_LIST}" r
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  ${Do}
+    ClearErrors
+    FileReadUTF16LE $R2 $R3
+    ${If} ${Errors}
+      ${Break}
+    ${EndIf}
+    !insertmacro TrimLineEnd $R3 $R4
+    ${If} $R3 == ""
+      ${Continue}
+    ${EndIf}
+    ; Relative and inside: no drive, no leading backslash, no "..".
+    StrCpy $R4 $R3 1
+    ${If} $R4 == "\"
+    ${OrIf} $R4 == "/"
+      ${Continue}
+    ${EndIf}
+    StrLen $R5 $R3
+    StrCpy $R6 0
+    ${DoWhile} $R6 < $R5
+      StrCpy $R4 $R3 2 $R6
+      StrCpy $R7 $R3 1 $R6
+      ${If} $R4 == ".."
+      ${OrIf} $R7 == ":"
+        ${Break}
+      ${EndIf}
+      IntOp $R6 $R6 + 1
+    ${Loop}
+    ${If} $R6 < $R5
+      ${Continue}
+    ${EndIf}
+!if "${un}" == ""
+    StrCpy $R4 $R3 5
+    ${If} $R4 == "disc\"
+      FileWriteUTF16LE $InstalledList "$R3$\r$\n"
+      ${Continue}
+    ${EndIf}
+!endif
+    !insertmacro DeleteWaiting "$INSTDIR\$R3"
+    ; Its folders, deepest first, while they are empty.
+    ${Do}
+      ${GetParent} $R3 $R3
+      ${If} $R3 == ""
+        ${Break}
+      ${EndIf}
+      RMDir "$INSTDIR\$R3"
+    ${Loop}
+  ${Loop}
+  FileClose $R2
+FunctionEnd
+!macroend
+!insertmacro RemoveListedFilesFunction ""
+!insertmacro RemoveListedFilesFunction "un."
+!endif
 
 ; ---------------------------------------------------------------- sections
 
@@ -542,15 +865,15 @@ SectionEnd
 Section "${PRODUCT}" SecProgram
   SectionIn RO
   ; The player's disc image and the build, so the folder page shows the whole need.
+  !define /math SPACE_KB ${DISC_KB} + ${BUILD_KB}
   AddSize ${SPACE_KB}
+  Call LauncherRunning
+  ${If} $0 == 1
+    !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run setup again."
+  ${EndIf}
   ; The folder page checked this already; silent installs meet it here.
   ${If} ${Silent}
     Call CheckFolder
-    ${If} $RequestedFolder != ""
-    ${AndIf} $RequestedFolder != $INSTDIR
-      StrCpy $0 ${EXIT_FOLDER}
-      StrCpy $1 "The folder $RequestedFolder cannot be used."
-    ${EndIf}
     ${If} $0 != 0
       DetailPrint "$1"
       SetErrorLevel $0
@@ -567,18 +890,33 @@ Section "${PRODUCT}" SecProgram
     ${EndIf}
   ${EndIf}
 
-  ; Written again on every run, so a repair brings back what is missing.
-  SetOutPath "$INSTDIR"
+  ; Written again on every run, so a repair brings back what is missing; an
+  ; upgrade replaces the kit whole, so what the last setup installed goes
+  ; first (the disc it imported stays, and stays listed).
+  CreateDirectory "$INSTDIR"
+  FileOpen $InstalledList "$INSTDIR\${INSTALLED_LIST}.new" w
+  ${If} $InstalledList == ""
+    !insertmacro FailWith ${EXIT_FAILED} "Cannot write in the folder $INSTDIR."
+  ${EndIf}
+  Call RemoveListedFiles
+  ; An installation made before setup listed its files: its disc image and
+  ; sheet are the copies that setup placed there.
+  ${IfNot} ${FileExists} "$INSTDIR\${INSTALLED_LIST}"
+  ${AndIf} ${FileExists} "$INSTDIR\${LAUNCHER_EXE}"
+    ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
+      FileWriteUTF16LE $InstalledList "disc\Quellmark.bin$\r$\n"
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\disc\Quellmark.cue"
+      FileWriteUTF16LE $InstalledList "disc\Quellmark.cue$\r$\n"
+    ${EndIf}
+  ${EndIf}
   SetOverwrite on
-  File "${PAYLOAD}\QuellmarkLauncher.exe"
-  File "${PAYLOAD}\QuellmarkBuilder.exe"
-  File "${PAYLOAD}\${IMPORT_EXE}"
-  File "${PAYLOAD}\${SELECT_DISC_EXE}"
-  File "${PAYLOAD}\game.toml"
-  File "${PAYLOAD}\WHAT GOES WHERE.txt"
-  File /r "${PAYLOAD}\kit"
-  SetOutPath "$INSTDIR\game"
-  File /nonfatal /r "${PAYLOAD}\game\*.*"
+  !insertmacro InstallPayload $InstalledList
+  FileClose $InstalledList
+  System::Call 'kernel32::MoveFileExW(w "$INSTDIR\${INSTALLED_LIST}.new", w "$INSTDIR\${INSTALLED_LIST}", i 9) i.r0'
+  ${If} $0 = 0
+    !insertmacro FailWith ${EXIT_FAILED} "Cannot write in the folder $INSTDIR."
+  ${EndIf}
   CreateDirectory "$INSTDIR\disc"
   ; The player's key layout starts as the kit's default; a repair keeps theirs.
   ${IfNot} ${FileExists} "$INSTDIR\game\keybinds.ini"
@@ -589,8 +927,8 @@ Section "${PRODUCT}" SecProgram
   ; Modify and repair in the apps list run this setup again, so it keeps a copy.
   ${If} "$EXEPATH" != "$INSTDIR\${SETUP_COPY}"
     CopyFiles /SILENT "$EXEPATH" "$INSTDIR\${SETUP_COPY}.tmp"
-    Delete "$INSTDIR\${SETUP_COPY}"
-    Rename "$INSTDIR\${SETUP_COPY}.tmp" "$INSTDIR\${SETUP_COPY}"
+    !insertmacro DeleteWaiting "$INSTDIR\${SETUP_COPY}"
+    !insertmacro RenameWaiting "$INSTDIR\${SETUP_COPY}.tmp" "$INSTDIR\${SETUP_COPY}"
   ${EndIf}
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -600,20 +938,33 @@ Section "${PRODUCT}" SecProgram
 
   WriteRegStr HKCU "${APP_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${APP_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${APP_KEY}" "VersionOrder" "${VERSION_ORDER}"
   WriteRegStr HKCU "${APP_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${APP_KEY}" "DisplayIcon" "$INSTDIR\${LAUNCHER_EXE},0"
   WriteRegStr HKCU "${APP_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${APP_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
-  WriteRegStr HKCU "${APP_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  ; _?= runs the uninstaller where it is, so its caller waits for it and gets
+  ; its exit code (without it, the uninstaller starts a copy of itself and
+  ; ends at once with 0); it then leaves removing itself to a copy.
+  WriteRegStr HKCU "${APP_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
   WriteRegStr HKCU "${APP_KEY}" "ModifyPath" '"$INSTDIR\${SETUP_COPY}"'
   WriteRegStr HKCU "${APP_KEY}" "RepairPath" '"$INSTDIR\${SETUP_COPY}"'
   WriteRegDWORD HKCU "${APP_KEY}" "NoModify" 0
   WriteRegDWORD HKCU "${APP_KEY}" "NoRepair" 0
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  IntFmt $0 "0x%08X" $0
-  WriteRegDWORD HKCU "${APP_KEY}" "EstimatedSize" $0
 
   Call ImportDiscUntilDone
+  ; Measured once the disc is in, over setup's own files only (a walk of the
+  ; folder would count the player's files and follow links).
+  Call InstalledKB
+  IntFmt $0 "0x%08X" $7
+  WriteRegDWORD HKCU "${APP_KEY}" "EstimatedSize" $0
+  ${If} $ExitCode == ${EXIT_INSTALLED}
+    StrCpy $InstallHeader "Installation complete"
+    StrCpy $InstallSubheader "${PRODUCT} and your disc image are ready."
+  ${Else}
+    StrCpy $InstallHeader "Installed without a disc image"
+    StrCpy $InstallSubheader "Select disc image in the Start menu adds your dump later."
+  ${EndIf}
   SetErrorLevel $ExitCode
 SectionEnd
 
@@ -630,6 +981,20 @@ SectionEnd
 
 Function un.onInit
   SetErrorLevel ${EXIT_FAILED}
+  ; The copy that removes the uninstaller that ran in place, once it has ended.
+  ${GetParameters} $0
+  ${GetOptions} $0 "/REMOVE-AFTER=" $1
+  ${IfNot} ${Errors}
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i $1) p.r2'  ; SYNCHRONIZE
+    ${If} $2 P<> 0
+      System::Call 'kernel32::WaitForSingleObject(p r2, i 60000) i.r3'
+      System::Call 'kernel32::CloseHandle(p r2)'
+    ${EndIf}
+    Delete "$INSTDIR\${UNINSTALLER}"
+    RMDir "$INSTDIR"
+    SetErrorLevel 0
+    Quit
+  ${EndIf}
   Call un.LauncherRunning
   ${If} $0 == 1
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then uninstall again."
@@ -637,38 +1002,71 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
-  ; What setup installed.
-  Delete "$INSTDIR\QuellmarkLauncher.exe"
-  Delete "$INSTDIR\QuellmarkBuilder.exe"
-  Delete "$INSTDIR\${IMPORT_EXE}"
-  Delete "$INSTDIR\${SELECT_DISC_EXE}"
+  ; What setup installed, as it listed it; the disc image and its sheet only
+  ; when the import placed them (a dump of the player's used where it lay is
+  ; not listed). Without the list this is no folder of ours: nothing below
+  ; it is removed but setup's own files by name.
+  ${If} ${FileExists} "$INSTDIR\${INSTALLED_LIST}"
+    Call un.RemoveListedFiles
+    ; What the builds made, in a folder that is ours.
+    !insertmacro DeleteWaiting "$INSTDIR\game\${GAME_EXE}"
+    !insertmacro DeleteWaiting "$INSTDIR\game\${BUILD_STAMP}"
+    RMDir /r "$INSTDIR\game\cache"
+    RMDir /r "$INSTDIR\work"
+  ${EndIf}
   Delete "$INSTDIR\${SETUP_COPY}"
   Delete "$INSTDIR\${SETUP_COPY}.tmp"
-  Delete "$INSTDIR\game.toml"
-  Delete "$INSTDIR\WHAT GOES WHERE.txt"
   Delete "$INSTDIR\${IMPORT_LOG}"
-  RMDir /r "$INSTDIR\kit"
-  RMDir /r "$INSTDIR\game\bios"
-  ; The player's copy of their disc, which setup placed.
-  Delete "$INSTDIR\disc\Quellmark.bin"
-  Delete "$INSTDIR\disc\Quellmark.cue"
-  RMDir "$INSTDIR\disc"
-  ; What the builds made.
-  Delete "$INSTDIR\game\${GAME_EXE}"
-  Delete "$INSTDIR\game\${BUILD_STAMP}"
-  RMDir /r "$INSTDIR\game\cache"
-  RMDir /r "$INSTDIR\work"
+  ; What an import or a setup that was stopped left.
+  Delete "$INSTDIR\disc\Quellmark.bin.tmp"
+  Delete "$INSTDIR\disc\Quellmark.cue.tmp"
+  Delete "$INSTDIR\${INSTALLED_LIST}.new"
+  Delete "$INSTDIR\${INSTALLED_LIST}.tmp"
   ; The settings files stay (the finish page says where); empty folders go.
+  RMDir "$INSTDIR\disc"
   RMDir "$INSTDIR\game\mods"
   RMDir "$INSTDIR\game"
   Delete "$INSTDIR\${UNINSTALLER}"
+  Delete "$INSTDIR\${INSTALLED_LIST}"
   RMDir "$INSTDIR"
+  ; A folder kept for the player's settings stays ours: an empty list marks
+  ; it, so that a new installation there uses them again.
+  StrCpy $1 0
+  FindFirst $0 $2 "$INSTDIR\*.*"
+  ${DoWhile} $2 != ""
+    ${If} $2 != "."
+    ${AndIf} $2 != ".."
+    ${AndIf} $2 != "${UNINSTALLER}"
+      StrCpy $1 1
+    ${EndIf}
+    FindNext $0 $2
+  ${Loop}
+  FindClose $0
+  ${If} $1 == 1
+    FileOpen $0 "$INSTDIR\${INSTALLED_LIST}" w
+    FileClose $0
+  ${EndIf}
 
-  Delete "${START_MENU}\${PRODUCT}.lnk"
-  Delete "${START_MENU}\Select disc image.lnk"
-  RMDir "${START_MENU}"
-  Delete "$DESKTOP\${PRODUCT}.lnk"
-  DeleteRegKey HKCU "${APP_KEY}"
+  ; Run in place (_?=), the uninstaller cannot remove itself: a copy in the
+  ; temporary folder does, once this process has ended.
+  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    InitPluginsDir
+    CopyFiles /SILENT "$EXEPATH" "$TEMP\QuellmarkVantorel-remove-uninstaller.exe"
+    System::Call 'kernel32::GetCurrentProcessId() i.r0'
+    Exec '"$TEMP\QuellmarkVantorel-remove-uninstaller.exe" /S /REMOVE-AFTER=$0 _?=$INSTDIR'
+  ${EndIf}
+
+  ; The apps-list entry and the shortcuts are this installation's only while
+  ; the entry names this folder.
+  ReadRegStr $0 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $0 == ""
+  ${OrIf} $0 == $INSTDIR
+    Delete "${START_MENU}\${PRODUCT}.lnk"
+    Delete "${START_MENU}\Select disc image.lnk"
+    RMDir "${START_MENU}"
+    Delete "$DESKTOP\${PRODUCT}.lnk"
+    DeleteRegKey HKCU "${APP_KEY}"
+  ${EndIf}
   SetErrorLevel 0
 SectionEnd
 

@@ -44,12 +44,48 @@ include(${CMAKE_CURRENT_LIST_DIR}/deepest_path.cmake)
 quellmark_deepest_path(${PAYLOAD} deepest_path)
 
 # Space asked beyond what the payload takes: the disc image and the build.
-math(EXPR space_kb "${DISC_SIZE} / 1024 + ${SPACE_MB} * 1024")
-set(defines -DVERSION=${VERSION} -DFILE_VERSION=${FILE_VERSION} -DSOURCE=${SOURCE} -DPAYLOAD=${PAYLOAD}
-            -DSPACE_KB=${space_kb} -DDEEPEST_PATH=${deepest_path})
+math(EXPR disc_kb "${DISC_SIZE} / 1024")
+math(EXPR build_kb "${SPACE_MB} * 1024")
+# The version as setup compares it with an installed one: X.Y.Z.N for the
+# candidate X.Y.Z-rc.N, X.Y.Z.999999 for the release, which follows them all.
+if(VERSION MATCHES "^([0-9]+\\.[0-9]+\\.[0-9]+)-rc\\.([0-9]+)$")
+  set(version_order "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+else()
+  set(version_order "${VERSION}.999999")
+endif()
+set(defines -DVERSION=${VERSION} -DFILE_VERSION=${FILE_VERSION} -DVERSION_ORDER=${version_order} -DSOURCE=${SOURCE} -DPAYLOAD=${PAYLOAD}
+            -DDISC_KB=${disc_kb} -DBUILD_KB=${build_kb} -DDEEPEST_PATH=${deepest_path})
 if(SIGNING_CERT)
   list(APPEND defines "-DSIGN_COMMAND=${sign_command}")
 endif()
+
+# The installer writes its payload file by file and lists each one as it
+# writes it (the list the uninstaller and an upgrade remove): a macro made
+# here, from the staged payload, once "Select disc image" is part of it.
+function(write_payload_list nsh)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${PAYLOAD} ${PAYLOAD}/*)
+  list(SORT files)
+  set(text "; Made by make_installer.cmake: installs the payload, each file's path\n; written to the list whose handle is given.\n!macro InstallPayload list\n")
+  set(current_dir "-")
+  foreach(file IN LISTS files)
+    get_filename_component(dir "${file}" DIRECTORY)
+    string(REPLACE "$" "$$" file_text "${file}")
+    string(REPLACE "/" "\\" file_text "${file_text}")
+    if(NOT dir STREQUAL current_dir)
+      string(REPLACE "$" "$$" dir_text "${dir}")
+      string(REPLACE "/" "\\" dir_text "${dir_text}")
+      if(dir_text STREQUAL "")
+        string(APPEND text "  SetOutPath \"$INSTDIR\"\n")
+      else()
+        string(APPEND text "  SetOutPath \"$INSTDIR\\${dir_text}\"\n")
+      endif()
+      set(current_dir "${dir}")
+    endif()
+    string(APPEND text "  File \"${PAYLOAD}/${file}\"\n  FileWriteUTF16LE \${list} \"${file_text}$\\r$\\n\"\n")
+  endforeach()
+  string(APPEND text "  SetOutPath \"$INSTDIR\"\n!macroend\n")
+  file(WRITE ${nsh} "${text}")
+endfunction()
 
 get_filename_component(out_dir ${OUTFILE} DIRECTORY)
 file(MAKE_DIRECTORY ${out_dir})
@@ -57,7 +93,9 @@ foreach(variant select installer)
   if(variant STREQUAL "select")
     set(args -DSELECT_DISC_ONLY -DOUTFILE=${PAYLOAD}/QuellmarkSelectDisc.exe)
   else()
-    set(args -DOUTFILE=${OUTFILE})
+    set(payload_list ${PAYLOAD}-files.nsh)
+    write_payload_list(${payload_list})
+    set(args -DOUTFILE=${OUTFILE} -DPAYLOAD_LIST=${payload_list})
   endif()
   execute_process(COMMAND ${MAKENSIS} -V2 -NOCD ${defines} ${args} ${SCRIPT}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
