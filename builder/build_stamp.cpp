@@ -43,7 +43,7 @@ void writeBuildStamp(BuildContext& context) {
     const std::filesystem::path game = gameExecutablePath(context.gameFolder);
     std::error_code missing;
     if (!std::filesystem::exists(game, missing) && !missing) {
-        failBuild(removedBySecurityMessage(pathToUtf8(game), "build the game again"));
+        failBuild(removedBuildMessage(pathToUtf8(game)));
     }
     SYSTEMTIME now{};
     GetSystemTime(&now);

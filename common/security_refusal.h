@@ -33,5 +33,9 @@ std::string startRefusalMessage(const std::string& programUtf8, uint32_t code);
 // A file that we wrote and that is gone now, the game program above all:
 // the usual work of an antivirus's quarantine. nextStep finishes the advice ("build the game again").
 std::string removedBySecurityMessage(const std::string& pathUtf8, const std::string& nextStep);
+// The same for a program the build made: the remedy is a new build.
+inline std::string removedBuildMessage(const std::string& pathUtf8) {
+    return removedBySecurityMessage(pathUtf8, "build the game again");
+}
 
 }  // namespace quellmark

@@ -74,8 +74,7 @@ GameStart launchGame(LauncherModel& model, bool headless) {
         // The stamp vouched for it when the state became Ready.
         std::error_code missing;
         if (!std::filesystem::exists(gameExecutable(folders), missing) && !missing) {
-            return {false, utf8ToWide(removedBySecurityMessage(pathToUtf8(gameExecutable(folders)),
-                                                               "build the game again"))};
+            return {false, utf8ToWide(removedBuildMessage(pathToUtf8(gameExecutable(folders))))};
         }
         return {};
     } catch (const std::exception&) {

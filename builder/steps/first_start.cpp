@@ -122,7 +122,7 @@ PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
         const fs::path program = gameExecutablePath(context.gameFolder);
         std::error_code error;
         if (!fs::exists(program, error) && !error) {
-            failBuild(removedBySecurityMessage(pathToUtf8(program), "build the game again"));
+            failBuild(removedBuildMessage(pathToUtf8(program)));
         }
         throw;
     }

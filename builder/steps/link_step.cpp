@@ -94,7 +94,7 @@ void runLinkStep(BuildContext& context) {
     arguments.push_back(linked.native());
     runTool(context, arguments, toolchainEnvironment(context), "Linking");
 
-    const std::string removed = removedBySecurityMessage(pathToUtf8(linked), "build the game again");
+    const std::string removed = removedBuildMessage(pathToUtf8(linked));
     std::error_code missing;
     if (!fs::exists(linked, missing) && !missing) failBuild(removed);
     if (normalizedExeSha256(linked) != asString(member(link, "normalized_sha256"))) {
