@@ -44,8 +44,7 @@ struct BuildContext {
     // so a slow build on a busy PC shows where its time went.
     FilePatience filePatience() {
         return {scannerFileWait, [this](const std::filesystem::path& file, std::chrono::milliseconds waited) {
-                    logLine("waited " + std::to_string(waited.count()) + " ms for " + pathToUtf8(file) + ", " +
-                            heldFilePhrase + "another program");
+                    logLine(heldFileWaitLine(pathToUtf8(file), waited.count()));
                 }};
     }
 };

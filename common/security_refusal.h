@@ -18,6 +18,11 @@ inline constexpr char securitySoftwarePhrase[] = "antivirus or other security so
 inline constexpr char appControlPhrase[] = "Windows' app control blocked";
 inline constexpr char heldFilePhrase[] = "held by ";  // then the program, or "another program"
 
+// The build log's line for a wait on a file another program held, written
+// by the builder and counted by the launcher's support report.
+std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs);
+bool isHeldFileWaitLine(const std::string& line);
+
 enum class StartRefusal {
     Other,         // a missing program, a bad format, anything else: "Cannot start <program> (error <code>)"
     Security,      // antivirus or other security software blocked or removed it

@@ -235,7 +235,7 @@ void logSection(Report& report, const std::string& title, const std::string& nam
         size_t waits = 0;
         for (const std::string& line : log.lines) {
             if (line.starts_with(errorLinePrefix)) error = line;
-            if (line.starts_with("waited ") && line.find(heldFilePhrase) != std::string::npos) ++waits;
+            if (isHeldFileWaitLine(line)) ++waits;
         }
         report.fact("error line", error);
         // What the PC's other programs did to the build, each in a line of its own.
