@@ -16,9 +16,9 @@ std::string readFileBytes(const std::filesystem::path& path);
 // (briefFileWait unless told otherwise); a hold past that fails with
 // "Cannot replace <path>: <path> is held by ...".
 void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes);
+void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes, const FilePatience& patience);
 // True when both names open one file (asked of the system, so a short name,
 // another case or a link counts); false when either cannot be opened.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes, const FilePatience& patience);
 
 }  // namespace quellmark
