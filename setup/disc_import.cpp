@@ -529,7 +529,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
         }
         // The player's own sheet stays as they wrote it; a missing one is ours to write.
         if (!std::filesystem::exists(cueSheetPath(installation), error)) {
-            writeFileAtomic(cueSheetPath(installation), sheet);
+            writeFileAtomic(cueSheetPath(installation), sheet, {scannerFileWait, {}});
             recordInstalledFiles(installation, {relativeName(cueSheetPath(installation), installation)});
         }
         folder.keep();
