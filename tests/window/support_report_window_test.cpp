@@ -128,12 +128,16 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     ASSERT_TRUE(closeLogsFolders());
 
     // Closing while a report is being written stops it: the launcher ends
-    // normally and leaves no report, whole or in part.
+    // normally and leaves no report, whole or in part. The window is closed
+    // right after the click: waiting for the shell's window first could take
+    // longer than the report itself, and so could opening the folder on a
+    // busy machine, so this report has far more to hash.
+    addSparseKitFile(kit, "bigger.pak", 64ll * 1024 * 1024 * 1024);
     fs::remove(report);
     clickLogsFolder(window);
-    ASSERT_TRUE(logsFolderShown());
     window.close();
     EXPECT_EQ(window.waitForExit(15000), 0u);
+    EXPECT_TRUE(logsFolderShown());
     ASSERT_TRUE(closeLogsFolders());
     EXPECT_FALSE(fs::exists(report));
     EXPECT_FALSE(fs::exists(report.string() + ".tmp"));
