@@ -1,5 +1,5 @@
-// QuellmarkDiscImport.exe <dump file> <installation folder>
-// QuellmarkDiscImport.exe --check-folder <installation folder> [<deepest relative path>]
+// QuellmarkDiscImport.exe [--utf16] <dump file> <installation folder>
+// QuellmarkDiscImport.exe [--utf16] --check-folder <installation folder> [<deepest relative path>]
 //
 // The console program setup runs to place the player's disc image. Its
 // standard output speaks the builder's line protocol, so the installer and a
@@ -8,6 +8,11 @@
 // as it is written, because the installer shows them as they arrive; the
 // same lines go to "disc-import.log" in the installation folder. The exit
 // code says how it ended (setup/import_error.h).
+//
+// "--utf16" in front of either form writes standard output as UTF-16LE (the
+// log stays UTF-8): the installer's details list and its folder page decode
+// a program's output as UTF-16 or as the ANSI code page, never as UTF-8, and
+// the lines name the player's files and folders.
 //
 // "--check-folder" is the installer's folder page asking whether it may
 // install there (setup/folder_check.h), and whether the deepest path it and
@@ -38,10 +43,20 @@ using namespace quellmark::setup;
 // Standard output, flushed per line, and the import's log when there is one.
 class Output {
 public:
+    void writeUtf16() { utf16_ = true; }
     void openLog(const std::filesystem::path& installation) { log_.emplace(installation); }
     void line(const std::string& text) {
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
+        if (utf16_) {
+            // Written whole, past the C library's text mode, which would
+            // turn each 0x0A byte of the UTF-16 text into 0x0D 0x0A.
+            const std::wstring wide = utf8ToWide(text) + L"\r\n";
+            DWORD written = 0;
+            WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), wide.data(), static_cast<DWORD>(wide.size() * sizeof(wchar_t)),
+                      &written, nullptr);
+        } else {
+            std::printf("%s\n", text.c_str());
+            std::fflush(stdout);
+        }
         if (log_) log_->write(text);
     }
     int fail(ImportExit exit, const std::string& message) {
@@ -50,6 +65,7 @@ public:
     }
 
 private:
+    bool utf16_ = false;
     std::optional<ImportLog> log_;
 };
 
@@ -66,8 +82,12 @@ int checkFolder(Output& output, const std::filesystem::path& folder, const std::
     return static_cast<int>(ImportExit::Imported);
 }
 
-int runDiscImport(const std::vector<std::wstring>& arguments) {
+int runDiscImport(std::vector<std::wstring> arguments) {
     Output output;
+    if (!arguments.empty() && arguments[0] == L"--utf16") {
+        output.writeUtf16();
+        arguments.erase(arguments.begin());
+    }
     // The folder check may name the deepest path too.
     const bool folderCheck = !arguments.empty() && arguments[0] == L"--check-folder";
     const std::size_t expected = folderCheck && arguments.size() == 3 ? 3 : 2;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "setup/disc_identity.h"
 #include "setup/disc_import.h"
 #include "setup/dump_form.h"
+#include "setup/import_log.h"
 #include "tests/support/cue_sheet.h"
 #include "tests/support/demo_disc.h"
 #include "tests/support/iso9660_writer.h"
@@ -388,6 +390,39 @@ TEST(DiscImportTest, RefusesACommandLineItDoesNotKnow) {
         EXPECT_EQ(run.exitCode, 3u);
         EXPECT_EQ(run.lines, std::vector<std::string>{usage});
     }
+}
+
+// The installer reads the lines as UTF-16: the same lines, naming the
+// player's folders and files whatever their letters.
+TEST(DiscImportTest, Utf16OutputGivesTheSameLines) {
+    TestFolder folder;
+    const fs::path installation = folder / installationName;
+    fs::create_directories(installation);
+    const std::wstring missingDump = (folder / L"Dumps \u00e9\u65e5" / L"Quellmark.cue").wstring();
+    for (const auto& arguments : std::vector<std::vector<std::wstring>>{
+             {missingDump, installation.wstring()},
+             {L"--check-folder", installation.wstring(), L"kit\\" + std::wstring(300, L'f')},
+             {L"--check-folder"}}) {
+        const ImportRun plain = runImport(arguments);
+        std::vector<std::wstring> withUtf16{L"--utf16"};
+        withUtf16.insert(withUtf16.end(), arguments.begin(), arguments.end());
+        ArgumentList all{importExe};
+        all.insert(all.end(), withUtf16.begin(), withUtf16.end());
+        const ProcessResult result = runCaptured(all, {}, L"", 120000);
+        EXPECT_EQ(result.exitCode, plain.exitCode);
+        ASSERT_EQ(result.output.size() % 2, 0u);
+        std::wstring text(result.output.size() / 2, L'\0');
+        std::memcpy(text.data(), result.output.data(), result.output.size());
+        std::string expected;
+        for (const std::string& line : plain.lines) {
+            if (!line.empty()) expected += line + "\r\n";
+        }
+        EXPECT_EQ(wideToUtf8(text), expected);
+        EXPECT_NE(expected.find("ERROR "), std::string::npos);
+    }
+    EXPECT_NE(readFileBytes(installation / setup::importLogName).find(pathToUtf8(missingDump)),
+              std::string::npos)
+        << "the log stays UTF-8";
 }
 
 // The installer's folder page names the deepest path it and the build write

@@ -421,13 +421,13 @@ Function CheckFolder
   Push $INSTDIR
   Call TrimTrailingBackslash
   Pop $INSTDIR
-  nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
+  nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --utf16 --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
   Pop $0
   Pop $1
   ${If} $0 == 5
     ; Holds other files: our own folder below it, which must itself be new, empty or ours.
     StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
-    nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
+    nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --utf16 --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
     Pop $0
     Pop $1
   ${EndIf}
@@ -726,7 +726,9 @@ Function ImportDisc
     Return
   ${EndIf}
   DetailPrint "Importing $DiscPath"
-  nsExec::ExecToLog '"$INSTDIR\${IMPORT_EXE}" "$DiscPath" "$INSTDIR"'
+  ; nsExec reads a program's output as UTF-16 or as the ANSI code page, and
+  ; the import's lines name the player's files: it writes them as UTF-16.
+  nsExec::ExecToLog '"$INSTDIR\${IMPORT_EXE}" --utf16 "$DiscPath" "$INSTDIR"'
   Pop $0
   ${If} $0 == 0
     StrCpy $ExitCode ${EXIT_INSTALLED}
