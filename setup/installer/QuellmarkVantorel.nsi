@@ -105,6 +105,13 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${SOURCE}/launcher/res/launcher.ico"
 !define MUI_UNICON "${SOURCE}/launcher/res/launcher.ico"
 !define MUI_ABORTWARNING
+; Our pictures, in the launcher's colours (drawn by res/make_wizard_art.sh).
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${SOURCE}/setup/installer/res/header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "${SOURCE}/setup/installer/res/header.bmp"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SOURCE}/setup/installer/res/wizard.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SOURCE}/setup/installer/res/wizard.bmp"
 
 Var DiscPath        ; the dump to import; empty: keep the installed disc
 Var KeepDisc        ; 1 when the installed disc is kept (and checked again)
@@ -153,8 +160,8 @@ Var WaitedMs        ; how long DeleteWaiting or RenameWaiting has waited
 ; ---------------------------------------------------------------- pages
 
 !ifndef SELECT_DISC_ONLY
-  ; No welcome page: the 64-bit one never shows under Wine, and the folder
-  ; page says what setup does.
+  !define MUI_WELCOMEPAGE_TEXT "Setup installs ${PRODUCT} ${VERSION}: the launcher, the tools that build the game on your PC, and your own disc image of Quellmark USA, which you choose on the way.$\r$\n$\r$\nClose ${PRODUCT} if it is running, then click Next to continue."
+  !insertmacro MUI_PAGE_WELCOME
   ; The folder page's own check would only grey out the button; ours says why.
   !define MUI_DIRECTORYPAGE_VERIFYONLEAVE
   !define MUI_PAGE_CUSTOMFUNCTION_SHOW FolderPageShow
@@ -168,16 +175,14 @@ Page custom DiscPageCreate DiscPageLeave
 !ifdef SELECT_DISC_ONLY
   !define MUI_PAGE_HEADER_TEXT "Importing your disc image"
   !define MUI_PAGE_HEADER_SUBTEXT "Your dump is copied into the installation and checked."
-  !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Done"
-  !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$ImportMessage"
   !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Stopped"
   !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "Your disc image was not changed."
   !define MUI_FINISHPAGE_TITLE "Select disc image"
-!else
-  ; Set by the section: a refused or cancelled import is no success.
-  !define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$InstallHeader"
-  !define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$InstallSubheader"
 !endif
+; Set by the section: a refused or cancelled import is no success. Short,
+; beside the header picture; the whole message is on the finish page.
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$InstallHeader"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$InstallSubheader"
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER_EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
@@ -859,6 +864,13 @@ Section "Disc image" SecDisc
     StrCpy $KeepDisc 1
   ${EndIf}
   Call ImportDiscUntilDone
+  ${If} $ExitCode == ${EXIT_INSTALLED}
+    StrCpy $InstallHeader "Done"
+    StrCpy $InstallSubheader "Your disc image is ready."
+  ${Else}
+    StrCpy $InstallHeader "Stopped"
+    StrCpy $InstallSubheader "The next page says why."
+  ${EndIf}
   SetErrorLevel $ExitCode
 SectionEnd
 
