@@ -192,7 +192,8 @@ Page custom DiscPageCreate DiscPageLeave
 !insertmacro MUI_PAGE_FINISH
 
 !ifndef SELECT_DISC_ONLY
-  !define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes what setup installed in this folder (the programs, the kit and the copy of your disc image it made) and what the builds made. Kept: your saves and logs in %LOCALAPPDATA%\QuellmarkVantorel, your settings files in the game folder, a disc image you placed yourself, and every file setup did not install."
+  ; Three lines at most: the page cuts a fourth.
+  !define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes what setup installed here and what the builds made. Kept: your saves and logs (%LOCALAPPDATA%\QuellmarkVantorel), your settings, a disc image you placed yourself and every file setup did not install."
   !insertmacro MUI_UNPAGE_CONFIRM
   !insertmacro MUI_UNPAGE_INSTFILES
   !define MUI_FINISHPAGE_TITLE "${PRODUCT} was removed"
