@@ -404,10 +404,8 @@ TEST(DiscImportTest, Utf16OutputGivesTheSameLines) {
              {L"--check-folder", installation.wstring(), L"kit\\" + std::wstring(300, L'f')},
              {L"--check-folder"}}) {
         const ImportRun plain = runImport(arguments);
-        std::vector<std::wstring> withUtf16{L"--utf16"};
-        withUtf16.insert(withUtf16.end(), arguments.begin(), arguments.end());
-        ArgumentList all{importExe};
-        all.insert(all.end(), withUtf16.begin(), withUtf16.end());
+        ArgumentList all{importExe, L"--utf16"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
         const ProcessResult result = runCaptured(all, {}, L"", 120000);
         EXPECT_EQ(result.exitCode, plain.exitCode);
         ASSERT_EQ(result.output.size() % 2, 0u);
