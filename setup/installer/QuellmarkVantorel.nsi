@@ -66,6 +66,8 @@ SetCompressor /SOLID lzma
 !define SETUP_COPY "QuellmarkSetup.exe"
 !define UNINSTALLER "Uninstall.exe"
 !define START_MENU "$SMPROGRAMS\${PRODUCT}"
+; Held by setup, "Select disc image" and the uninstaller while they run.
+!define SETUP_MUTEX "QuellmarkVantorelSetup"
 
 ; Exit codes.
 !define EXIT_INSTALLED 0
@@ -214,6 +216,13 @@ Page custom DiscPageCreate DiscPageLeave
   IfSilent +2
     MessageBox MB_OK|MB_ICONSTOP "${message}" /SD IDOK
   Quit
+!macroend
+
+; Creates the mutex of setup's programs, kept until the process ends; $0 is
+; the error code: 183 when another one holds it.
+!macro TakeSetupMutex
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MUTEX}") p.r1 ?e'
+  Pop $0
 !macroend
 
 ; The text in var without the line end it was read with (scratch: another variable).
@@ -375,10 +384,9 @@ Function .onInit
   ${If} $0 == 1
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run setup again."
   ${EndIf}
-  ; One setup at a time (Select disc image included): two would write the
-  ; same files. The system closes the mutex when setup ends.
-  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "QuellmarkVantorelSetup") p.r1 ?e'
-  Pop $0
+  ; One setup at a time (Select disc image and the uninstaller included):
+  ; two would write the same files. The system closes the mutex when setup ends.
+  !insertmacro TakeSetupMutex
   ${If} $0 = 183  ; ERROR_ALREADY_EXISTS
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} Setup is already running. Finish it first."
   ${EndIf}
@@ -779,7 +787,12 @@ Function ImportDiscUntilDone
   ${Loop}
   DetailPrint "$ImportMessage"
   ${If} $ExitCode != ${EXIT_INSTALLED}
+!ifdef SELECT_DISC_ONLY
+    ; A refused dump leaves the installed disc image as it was, whatever it is.
+    StrCpy $ImportMessage "Your disc image was not changed. $ImportMessage"
+!else
     StrCpy $ImportMessage "${PRODUCT} is installed, but without a usable disc image: $ImportMessage"
+!endif
   ${EndIf}
 FunctionEnd
 
@@ -1013,6 +1026,11 @@ Function un.onInit
   Call un.LauncherRunning
   ${If} $0 == 1
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then uninstall again."
+  ${EndIf}
+  ; Setup or "Select disc image" open would write into what this removes.
+  !insertmacro TakeSetupMutex
+  ${If} $0 = 183  ; ERROR_ALREADY_EXISTS
+    !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} Setup or Select disc image is open. Finish it first, then uninstall again."
   ${EndIf}
 FunctionEnd
 
