@@ -5,6 +5,7 @@
 
 #include <cwctype>
 #include <stdexcept>
+#include <string>
 
 namespace quellmark::testing {
 namespace {
@@ -67,10 +68,20 @@ LauncherWindow::LauncherWindow(const std::filesystem::path& installation, const 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        installation.c_str(), &startup, &info)) {
-        throw std::runtime_error("cannot start the launcher");
+    // Wine has been seen to refuse a start now and then on a busy machine,
+    // right after the program was copied: tried again for a few seconds, and
+    // the last error is named when it stays refused.
+    DWORD error = 0;
+    for (int tries = 0; tries < 20; ++tries) {
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           installation.c_str(), &startup, &info)) {
+            error = 0;
+            break;
+        }
+        error = GetLastError();
+        Sleep(250);
     }
+    if (error != 0) throw std::runtime_error("cannot start the launcher (error " + std::to_string(error) + ")");
     CloseHandle(info.hThread);
     process_.reset(info.hProcess);
     processId_ = info.dwProcessId;
