@@ -31,6 +31,10 @@ constexpr DWORD chunkBytes = 4 * 1024 * 1024;
 // Room on the drive beyond the image itself: the sheet, and a drive filled
 // to its last byte is a drive on which nothing else works.
 constexpr uint64_t freeSpaceMargin = 16ull * 1024 * 1024;
+// Every file the import places or removes waits this long for a scanner or
+// sync tool that holds it, as the builder and setup do; the import keeps no
+// log of the waits.
+const FilePatience importPatience{scannerFileWait, {}};
 
 [[noreturn]] void failOther(const std::string& message) { failImport(ImportExit::Failure, message); }
 
@@ -209,7 +213,7 @@ UniqueHandle takeImportLock(const std::filesystem::path& lockPath) {
 }
 
 void removeStaleFile(const std::filesystem::path& path) {
-    if (const DWORD error = removeFileWaiting(path, {scannerFileWait, {}})) {
+    if (const DWORD error = removeFileWaiting(path, importPatience)) {
         if (heldByAnother({path}, error)) failOther(fileFailureMessage("Cannot remove " + pathToUtf8(path), {path}, error));
         failOther(cannotWriteDiscFolder(path.parent_path()));
     }
@@ -389,7 +393,7 @@ public:
         if (!FlushFileBuffers(file_.get())) failOther(cannotWriteDiscFolder(path_.parent_path()));
         file_.reset();
         const DWORD error =
-            moveFileWaiting(path_, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, {scannerFileWait, {}});
+            moveFileWaiting(path_, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, importPatience);
         if (error == ERROR_FILE_NOT_FOUND) failOther(removedBySecurityMessage(pathToUtf8(path_), "run Setup again"));
         if (error != 0) {
             // The launcher of this installation checking the old image is
@@ -529,7 +533,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
         }
         // The player's own sheet stays as they wrote it; a missing one is ours to write.
         if (!std::filesystem::exists(cueSheetPath(installation), error)) {
-            writeFileAtomic(cueSheetPath(installation), sheet, {scannerFileWait, {}});
+            writeFileAtomic(cueSheetPath(installation), sheet, importPatience);
             recordInstalledFiles(installation, {relativeName(cueSheetPath(installation), installation)});
         }
         folder.keep();
@@ -547,7 +551,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     // The dump may be the installation's own image: let go of it before it is replaced.
     plan.inputs.clear();
     copy.placeAt(image);
-    writeFileAtomic(cueSheetPath(installation), sheet, {scannerFileWait, {}});
+    writeFileAtomic(cueSheetPath(installation), sheet, importPatience);
     recordInstalledFiles(installation, {relativeName(image, installation), relativeName(cueSheetPath(installation), installation)});
     folder.keep();
     progress(100, "Your disc image is ready");
