@@ -2,9 +2,9 @@
 //
 // Writes, in UTF-8, the texts of every visible top-level window whose title
 // starts with the prefix: the title, then each visible control's text, and
-// each row of a list view (the installer's details list, which answers only with its
-// text in its own process's memory). The installer tests read the wizard's
-// pages with it, as a player reads them.
+// each row of a list view (the installer's details list, which answers only
+// with its text in its own process's memory). The installer tests read the
+// wizard's pages with it, as a player reads them.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -42,8 +42,7 @@ std::vector<std::wstring> listViewRows(HWND list) {
         auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(LVITEMW));
         const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         for (int row = 0; row < count; ++row) {
-            LVITEMW item{};
-            item.iSubItem = 0;
+            LVITEMW item{};  // column 0
             item.pszText = remoteText;
             item.cchTextMax = textChars;
             std::vector<wchar_t> text(textChars, L'\0');
