@@ -13,12 +13,26 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 set(QUELLMARK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(QUELLMARK_TEST_ENVIRONMENT "WINEPREFIX=${QUELLMARK_WINEPREFIX};WINEDEBUG=-all")
+# Every prefix reports Windows 10, the Windows the programs are made for; the
+# tests that read the system's version take the one the prefix reports from
+# QUELLMARK_TEST_WINDOWS.
+set(QUELLMARK_TEST_ENVIRONMENT "WINEPREFIX=${QUELLMARK_WINEPREFIX};WINEDEBUG=-all;QUELLMARK_TEST_WINDOWS=10.0")
 
 add_test(NAME wine_prefix_setup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix setup ${QUELLMARK_WINEPREFIX})
 add_test(NAME wine_prefix_teardown COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix teardown ${QUELLMARK_WINEPREFIX})
 set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix LABELS "unit;integration;window")
 set_tests_properties(wine_prefix_teardown PROPERTIES FIXTURES_CLEANUP wine_prefix LABELS "unit;integration;window")
+
+# A second prefix left as Wine makes it (Windows 7), for the few tests that
+# show the programs still start and build there.
+set(QUELLMARK_DEFAULT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-default)
+set(QUELLMARK_DEFAULT_TEST_ENVIRONMENT "WINEPREFIX=${QUELLMARK_DEFAULT_WINEPREFIX};WINEDEBUG=-all;QUELLMARK_TEST_WINDOWS=6.1")
+add_test(NAME wine_default_prefix_setup
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix setup ${QUELLMARK_DEFAULT_WINEPREFIX} default)
+add_test(NAME wine_default_prefix_teardown
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix teardown ${QUELLMARK_DEFAULT_WINEPREFIX})
+set_tests_properties(wine_default_prefix_setup PROPERTIES FIXTURES_SETUP wine_default_prefix LABELS integration)
+set_tests_properties(wine_default_prefix_teardown PROPERTIES FIXTURES_CLEANUP wine_default_prefix LABELS integration)
 
 # quellmark_add_test(<name> LABEL <label> SOURCES <files...> [LIBRARIES <libs...>] [DEPENDS <targets...>])
 # Builds a GoogleTest executable and registers it with ctest, run under Wine.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 
@@ -238,6 +239,12 @@ TEST(SupportReportFormTest, ShowsTheEndOfTheLogsTheSettingsAndOnlyTheGamesVariab
         EXPECT_TRUE(hasLine(lines, line)) << "no line \"" << line << "\"\n" << text;
     }
     EXPECT_FALSE(hasLine(lines, "    line 41"));
+    // The prefix's Windows, as ctest sets it up: 10.0, or 6.1 in the prefix
+    // left as Wine makes it.
+    const char* windows = std::getenv("QUELLMARK_TEST_WINDOWS");
+    const std::string version = "Windows version: " + std::string(windows ? windows : "10.0") + " build ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(version); }))
+        << "no line starting \"" << version << "\"\n" << text;
     EXPECT_EQ(text.find("do-not-share-7f3a"), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
