@@ -15,8 +15,8 @@ add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 set(QUELLMARK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # Every prefix reports Windows 10, the Windows the programs are made for; the
 # tests that read the system's version take the one the prefix reports from
-# QUELLMARK_TEST_WINDOWS.
-set(QUELLMARK_TEST_ENVIRONMENT "WINEPREFIX=${QUELLMARK_WINEPREFIX};WINEDEBUG=-all;QUELLMARK_TEST_WINDOWS=10.0")
+# TEST_WINDOWS_VERSION.
+set(QUELLMARK_TEST_ENVIRONMENT "WINEPREFIX=${QUELLMARK_WINEPREFIX};WINEDEBUG=-all;TEST_WINDOWS_VERSION=10.0")
 
 add_test(NAME wine_prefix_setup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix setup ${QUELLMARK_WINEPREFIX})
 add_test(NAME wine_prefix_teardown COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix teardown ${QUELLMARK_WINEPREFIX})
@@ -26,7 +26,7 @@ set_tests_properties(wine_prefix_teardown PROPERTIES FIXTURES_CLEANUP wine_prefi
 # A second prefix left as Wine makes it (Windows 7), for the few tests that
 # show the programs still start and build there.
 set(QUELLMARK_DEFAULT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix-default)
-set(QUELLMARK_DEFAULT_TEST_ENVIRONMENT "WINEPREFIX=${QUELLMARK_DEFAULT_WINEPREFIX};WINEDEBUG=-all;QUELLMARK_TEST_WINDOWS=6.1")
+set(QUELLMARK_DEFAULT_TEST_ENVIRONMENT "WINEPREFIX=${QUELLMARK_DEFAULT_WINEPREFIX};WINEDEBUG=-all;TEST_WINDOWS_VERSION=6.1")
 add_test(NAME wine_default_prefix_setup
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix setup ${QUELLMARK_DEFAULT_WINEPREFIX} default)
 add_test(NAME wine_default_prefix_teardown

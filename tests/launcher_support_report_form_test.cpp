@@ -241,7 +241,7 @@ TEST(SupportReportFormTest, ShowsTheEndOfTheLogsTheSettingsAndOnlyTheGamesVariab
     EXPECT_FALSE(hasLine(lines, "    line 41"));
     // The prefix's Windows, as ctest sets it up: 10.0, or 6.1 in the prefix
     // left as Wine makes it.
-    const char* windows = std::getenv("QUELLMARK_TEST_WINDOWS");
+    const char* windows = std::getenv("TEST_WINDOWS_VERSION");
     const std::string version = "Windows version: " + std::string(windows ? windows : "10.0") + " build ";
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(version); }))
         << "no line starting \"" << version << "\"\n" << text;
