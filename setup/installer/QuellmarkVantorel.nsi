@@ -863,8 +863,11 @@ Function FolderPageShow
   Push $1
   Push $2
   Push $3
+  Push $4
+  StrCpy $4 "Choose Install Location"
   ${If} $RepairFolder != ""
-    !insertmacro MUI_HEADER_TEXT "Repair or upgrade" "${PRODUCT} is installed in this folder."
+    StrCpy $4 "Repair or upgrade"
+    !insertmacro MUI_HEADER_TEXT $4 "${PRODUCT} is installed in this folder."
     FindWindow $0 "#32770" "" $HWNDPARENT
     GetDlgItem $1 $0 1006  ; the text above the folder
     SendMessage $1 ${WM_SETTEXT} 0 "STR:${PRODUCT} is installed in $RepairFolder. Setup repairs or upgrades it there; to install it in another folder, uninstall it first. Click Next to continue."
@@ -880,9 +883,10 @@ Function FolderPageShow
     ${If} $0 <> 0
     ${AndIf} $2 = 2  ; elevated through UAC
       System::Call 'advapi32::GetUserNameW(w .r3, *i ${NSIS_MAX_STRLEN}) i.r0'
-      !insertmacro MUI_HEADER_TEXT "Choose Install Location" "Setup runs as administrator: it installs for the account $3 only."
+      !insertmacro MUI_HEADER_TEXT $4 "Setup runs as administrator: it installs for the account $3 only."
     ${EndIf}
   ${EndIf}
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
