@@ -56,6 +56,7 @@ SetCompressor /SOLID lzma
 !searchparse /file "${SOURCE}/common/shared_files.h" `return gameFolder / L"` BUILD_STAMP `";`
 !searchparse /file "${SOURCE}/setup/import_log.h" `importLogName[] = L"` IMPORT_LOG `";`
 !searchparse /file "${SOURCE}/setup/installed_files.h" `installedFilesListName[] = L"` INSTALLED_LIST `";`
+!searchparse /file "${SOURCE}/common/locations.cpp" `"Cannot locate user data folder") / L"` SAVES_FOLDER `";`
 
 !define PRODUCT "Quellmark Vantorel"
 !define PUBLISHER "Quellmark Vantorel"
@@ -122,47 +123,50 @@ Var DiscField
 Var KeepRadio
 Var ChooseRadio
 Var BrowseButton
+Var DiscChosen      ; the disc page's field and choice, kept across Back and Next
+Var DiscChoice      ; "keep", "choose", or empty before the page was left
 Var ImportMessage   ; the import's final ERROR text, or what went wrong
+Var UsableDisc      ; 1 when the installation has a disc image that checks
+Var DiscKept        ; 1 when a refused dump left the installed disc image in place
 Var ExitCode
 Var RequestedFolder ; the /D= of the command line, as given
-Var InstalledList   ; the new list of installed files while the section writes it
 Var InstallHeader   ; the install page's header when it ends
 Var InstallSubheader
-Var WaitedMs        ; how long DeleteWaiting or RenameWaiting has waited
+; The arguments and results of the functions below: each function has its
+; own, and keeps the registers it uses as they were (Push and Pop).
+Var OptionName      ; CommandLineOption: "/NAME=", the text to look in; the value
+Var OptionText
+Var OptionValue
+Var LauncherIsRunning
+Var OpenDialogFile  ; OpenDiscDialog: the file to start from; the file chosen or empty
+!ifndef SELECT_DISC_ONLY
+  Var RepairFolder  ; the folder the apps list names, when setup runs over it
+  Var WelcomeText
+  Var SavesFolder   ; where the launcher keeps the saves and logs, as the player sees it
+  Var MadeFolder    ; the outermost folder setup made for the installation
+  Var InstalledList ; the new list of installed files while the section writes it
+  Var FileOpPath    ; DeleteWaiting and MoveWaiting: the file (and its new name);
+  Var FileOpTarget  ; the system's text for why it failed, or empty
+  Var FileOpError
+  Var ProbePath     ; FileHeld: the file and the access that failed; 1 when
+  Var ProbeAccess   ; another program holds it, and the probe's error code
+  Var ProbeHeld
+  Var ProbeError
+  Var PlaceWaited   ; how long PlaceFile has waited for the file it writes
+  Var FolderCode    ; CheckFolder: the exit code and the reason
+  Var FolderReason
+  Var InstalledKBValue
+!endif
 
-; A scanner, the search indexer or a sync tool may hold a file we wrote for a
-; while, not sharing deletion: a delete or rename of it is tried again for up
-; to 30 s, as the builder and the disc import do.
-!macro DeleteWaiting file
-  StrCpy $WaitedMs 0
-  ${Do}
-    Delete "${file}"
-    ${IfNot} ${FileExists} "${file}"
-    ${OrIf} $WaitedMs >= 30000
-      ${Break}
-    ${EndIf}
-    Sleep 250
-    IntOp $WaitedMs $WaitedMs + 250
-  ${Loop}
-!macroend
-!macro RenameWaiting from to
-  StrCpy $WaitedMs 0
-  ${Do}
-    ClearErrors
-    Rename "${from}" "${to}"
-    ${IfNot} ${Errors}
-    ${OrIf} $WaitedMs >= 30000
-      ${Break}
-    ${EndIf}
-    Sleep 250
-    IntOp $WaitedMs $WaitedMs + 250
-  ${Loop}
-!macroend
+; The next step when setup ends without a usable disc image, in the same
+; words on every page and message that names it.
+!define ADD_DISC_LATER "Select disc image in the Start menu adds it later."
 
 ; ---------------------------------------------------------------- pages
 
 !ifndef SELECT_DISC_ONLY
-  !define MUI_WELCOMEPAGE_TEXT "Setup installs ${PRODUCT} ${VERSION}: the launcher, the tools that build the game on your PC, and your own disc image of Quellmark USA, which you choose on the way.$\r$\n$\r$\nClose ${PRODUCT} if it is running, then click Next to continue."
+  ; A first installation or a repair, which .onInit tells apart.
+  !define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
   !insertmacro MUI_PAGE_WELCOME
   ; The folder page's own check would only grey out the button; ours says why.
   !define MUI_DIRECTORYPAGE_VERIFYONLEAVE
@@ -177,8 +181,8 @@ Page custom DiscPageCreate DiscPageLeave
 !ifdef SELECT_DISC_ONLY
   !define MUI_PAGE_HEADER_TEXT "Importing your disc image"
   !define MUI_PAGE_HEADER_SUBTEXT "Your dump is copied into the installation and checked."
-  !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Stopped"
-  !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "Your disc image was not changed."
+  !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "Your disc image was not changed"
+  !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "The import was cancelled."
   !define MUI_FINISHPAGE_TITLE "Select disc image"
 !endif
 ; Set by the section: a refused or cancelled import is no success. Short,
@@ -195,12 +199,12 @@ Page custom DiscPageCreate DiscPageLeave
 
 !ifndef SELECT_DISC_ONLY
   ; Three lines at most: the page cuts a fourth.
-  !define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes what setup installed here and what the builds made. Kept: your saves and logs (%LOCALAPPDATA%\QuellmarkVantorel), your settings, a disc image you placed yourself and every file setup did not install."
+  !define MUI_UNCONFIRMPAGE_TEXT_TOP "Removes what setup installed here and what the builds made. Kept: your saves and logs in $SavesFolder, your settings and every file setup did not install."
   !insertmacro MUI_UNPAGE_CONFIRM
   !insertmacro MUI_UNPAGE_INSTFILES
   !define MUI_FINISHPAGE_TITLE "${PRODUCT} was removed"
-  !define MUI_FINISHPAGE_TEXT "Your saves and logs are kept in %LOCALAPPDATA%\QuellmarkVantorel, and your settings \
-      (launcher.ini, settings.toml, mods\state.toml, keybinds.ini) in the installation's game folder. Delete them \
+  !define MUI_FINISHPAGE_TEXT "Your saves and logs are kept in $SavesFolder, and your settings (launcher.ini, \
+      settings.toml, mods\state.toml and keybinds.ini if you changed it) in $INSTDIR\game. Delete them \
       yourself if you no longer want them; a new installation in the same folder uses them again."
   !insertmacro MUI_UNPAGE_FINISH
 !endif
@@ -237,16 +241,18 @@ Page custom DiscPageCreate DiscPageLeave
   ${Loop}
 !macroend
 
-; True ($0 = 1) while the launcher runs; the game runs only under it.
+; $LauncherIsRunning: 1 while the launcher runs; the game runs only under it.
 !macro LauncherRunningTest un
 Function ${un}LauncherRunning
-  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${LAUNCHER_MUTEX}") p.r1'
-  ${If} $1 P<> 0
-    System::Call 'kernel32::CloseHandle(p r1)'
-    StrCpy $0 1
+  Push $0
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${LAUNCHER_MUTEX}") p.r0'
+  ${If} $0 P<> 0
+    System::Call 'kernel32::CloseHandle(p r0)'
+    StrCpy $LauncherIsRunning 1
   ${Else}
-    StrCpy $0 0
+    StrCpy $LauncherIsRunning 0
   ${EndIf}
+  Pop $0
 FunctionEnd
 !macroend
 !insertmacro LauncherRunningTest ""
@@ -254,107 +260,353 @@ FunctionEnd
   !insertmacro LauncherRunningTest "un."
 !endif
 
-; The value of a "/NAME=" option in the command-line text $2 ($0 = name
-; with "=", result in $1; empty when absent). Scripts quote it either way:
-; /DISC="C:\a b\x.cue" or, as a program that quotes whole arguments writes
-; it, "/DISC=C:\a b\x.cue". Unquoted, the value ends at the next " /".
-Function CommandLineOption
-  Push $R9
-  StrLen $3 $0
-  StrLen $4 $2
-  StrCpy $1 ""
-  StrCpy $5 0
+; The value of a "/NAME=" option ($OptionName) in the command-line text
+; $OptionText, in $OptionValue (empty when absent). Scripts quote it either
+; way: /DISC="C:\a b\x.cue" or, as a program that quotes whole arguments
+; writes it, "/DISC=C:\a b\x.cue". Unquoted, the value ends at the next " /".
+!macro CommandLineOptionFunction un
+Function ${un}CommandLineOption
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  StrLen $0 $OptionName
+  StrLen $1 $OptionText
+  StrCpy $OptionValue ""
+  StrCpy $2 0
   ; A quote compared in LogicLib's macros loses its quoting, a register does not.
-  StrCpy $R9 `"`
-  ${DoWhile} $5 < $4
-    StrCpy $6 $2 $3 $5
-    ${If} $6 == $0
-      StrCpy $8 ""  ; the character that ends the value; empty: " /" or the end
-      ${If} $5 > 0
-        IntOp $7 $5 - 1
-        StrCpy $9 $2 1 $7
-        ${If} $9 == $R9
-          StrCpy $8 $R9
+  StrCpy $6 `"`
+  ${DoWhile} $2 < $1
+    StrCpy $3 $OptionText $0 $2
+    ${If} $3 == $OptionName
+      StrCpy $5 ""  ; the character that ends the value; empty: " /" or the end
+      ${If} $2 > 0
+        IntOp $4 $2 - 1
+        StrCpy $3 $OptionText 1 $4
+        ${If} $3 == $6
+          StrCpy $5 $6
         ${EndIf}
       ${EndIf}
-      IntOp $5 $5 + $3
-      StrCpy $9 $2 1 $5
-      ${If} $8 == ""
-      ${AndIf} $9 == $R9
-        StrCpy $8 $R9
-        IntOp $5 $5 + 1
+      IntOp $2 $2 + $0
+      StrCpy $3 $OptionText 1 $2
+      ${If} $5 == ""
+      ${AndIf} $3 == $6
+        StrCpy $5 $6
+        IntOp $2 $2 + 1
       ${EndIf}
-      StrCpy $7 $5
-      ${DoWhile} $7 < $4
-        StrCpy $9 $2 1 $7
-        ${If} $8 != ""
-          ${If} $9 == $8
+      StrCpy $4 $2
+      ${DoWhile} $4 < $1
+        StrCpy $3 $OptionText 1 $4
+        ${If} $5 != ""
+          ${If} $3 == $5
             ${Break}
           ${EndIf}
         ${Else}
-          StrCpy $9 $2 2 $7
-          ${If} $9 == " /"
+          StrCpy $3 $OptionText 2 $4
+          ${If} $3 == " /"
             ${Break}
           ${EndIf}
         ${EndIf}
-        IntOp $7 $7 + 1
+        IntOp $4 $4 + 1
       ${Loop}
-      IntOp $7 $7 - $5
-      StrCpy $1 $2 $7 $5
+      IntOp $4 $4 - $2
+      StrCpy $OptionValue $OptionText $4 $2
       ${Break}
     ${EndIf}
-    IntOp $5 $5 + 1
+    IntOp $2 $2 + 1
   ${Loop}
-  Pop $R9
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
 FunctionEnd
+!macroend
+!insertmacro CommandLineOptionFunction ""
+!ifndef SELECT_DISC_ONLY
+  !insertmacro CommandLineOptionFunction "un."
+!endif
 
 ; The text after "ERROR " in the last such line of the import's log, in
 ; $ImportMessage (empty when there is none). The log is UTF-8 and may name
 ; the player's files, so it is decoded by the system, not read as ANSI.
 Function ReadImportError
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  Push $8
+  Push $9
   StrCpy $ImportMessage ""
   System::Call 'kernel32::CreateFileW(w "$INSTDIR\${IMPORT_LOG}", i 0x80000000, i 7, p 0, i 3, i 0, p 0) p.r4'
-  ${If} $4 P= -1
-    Return
-  ${EndIf}
-  System::Alloc 65536
-  Pop $5
-  System::Call 'kernel32::ReadFile(p r4, p r5, i 65536, *i .r6, p 0) i.r7'
-  System::Call 'kernel32::CloseHandle(p r4)'
-  ${If} $7 <> 0
-  ${AndIf} $6 > 0
-    ; One line feed in front, so that a first line counts as a line too.
-    ; Room for the text, the line feed, the end and one whole string read past it.
-    System::Alloc 133128
-    Pop $8
-    System::Call '*$8(&i2 10)'
-    IntPtrOp $9 $8 + 2
-    System::Call 'kernel32::MultiByteToWideChar(i 65001, i 0, p r5, i r6, p r9, i 65536) i.r7'
-    IntOp $7 $7 * 2
-    IntPtrOp $7 $7 + $9
-    System::Call '*$7(&i2 0)'
-    System::Call 'shlwapi::StrRStrIW(p r8, p 0, w "$\nERROR ") p.r7'
-    ${If} $7 P<> 0
-      IntPtrOp $7 $7 + 14
-      System::Call '*$7(&w${NSIS_MAX_STRLEN} .r9)'
-      ; Up to the line's end.
-      StrCpy $ImportMessage ""
-      StrLen $6 $9
-      StrCpy $4 0
-      ${DoWhile} $4 < $6
-        StrCpy $7 $9 1 $4
-        ${If} $7 == "$\r"
-        ${OrIf} $7 == "$\n"
-          ${Break}
-        ${EndIf}
-        IntOp $4 $4 + 1
-      ${Loop}
-      StrCpy $ImportMessage $9 $4
+  ${If} $4 P<> -1
+    System::Alloc 65536
+    Pop $5
+    System::Call 'kernel32::ReadFile(p r4, p r5, i 65536, *i .r6, p 0) i.r7'
+    System::Call 'kernel32::CloseHandle(p r4)'
+    ${If} $7 <> 0
+    ${AndIf} $6 > 0
+      ; One line feed in front, so that a first line counts as a line too.
+      ; Room for the text, the line feed, the end and one whole string read past it.
+      System::Alloc 133128
+      Pop $8
+      System::Call '*$8(&i2 10)'
+      IntPtrOp $9 $8 + 2
+      System::Call 'kernel32::MultiByteToWideChar(i 65001, i 0, p r5, i r6, p r9, i 65536) i.r7'
+      IntOp $7 $7 * 2
+      IntPtrOp $7 $7 + $9
+      System::Call '*$7(&i2 0)'
+      System::Call 'shlwapi::StrRStrIW(p r8, p 0, w "$\nERROR ") p.r7'
+      ${If} $7 P<> 0
+        IntPtrOp $7 $7 + 14
+        System::Call '*$7(&w${NSIS_MAX_STRLEN} .r9)'
+        ; Up to the line's end.
+        StrLen $6 $9
+        StrCpy $4 0
+        ${DoWhile} $4 < $6
+          StrCpy $7 $9 1 $4
+          ${If} $7 == "$\r"
+          ${OrIf} $7 == "$\n"
+            ${Break}
+          ${EndIf}
+          IntOp $4 $4 + 1
+        ${Loop}
+        StrCpy $ImportMessage $9 $4
+      ${EndIf}
+      System::Free $8
     ${EndIf}
-    System::Free $8
+    System::Free $5
   ${EndIf}
-  System::Free $5
+  Pop $9
+  Pop $8
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
 FunctionEnd
+
+; The Open dialog for the dump, from $OpenDialogFile; the file chosen in
+; $OpenDialogFile, or empty when the player cancels. Its first filter lists
+; every form the import knows, those it explains as well as those it takes,
+; so that a folder holding only an .iso or a .zip does not look empty; a
+; name that does not exist is refused there, not offered to be created.
+Function OpenDiscDialog
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  ; The filter: name and pattern, each ending with a zero, and one zero more.
+  StrCpy $1 "Disc images (.cue .bin .img .iso .chd .pbp .ecm .zip .7z .rar)"
+  StrCpy $2 "*.cue;*.bin;*.img;*.iso;*.chd;*.pbp;*.ecm;*.zip;*.7z;*.rar"
+  StrCpy $3 "All files (*.*)"
+  StrLen $4 $1
+  IntOp $4 $4 + 1
+  StrLen $5 $2
+  IntOp $5 $5 + 1
+  StrLen $6 $3
+  IntOp $6 $6 + 1
+  System::Call '*(&w$4 "$1", &w$5 "$2", &w$6 "$3", &w4 "*.*", &w1 "")p.r0'
+  System::Call '*(&w${NSIS_MAX_STRLEN} "$OpenDialogFile")p.r1'
+  ; OPENFILENAMEW (x64) with OFN_EXPLORER, OFN_ENABLESIZING,
+  ; OFN_FILEMUSTEXIST, OFN_PATHMUSTEXIST, OFN_NOCHANGEDIR, OFN_HIDEREADONLY.
+  System::Call '*(i 152, i 0, p $HWNDPARENT, p 0, p r0, p 0, i 0, i 1, p r1, i ${NSIS_MAX_STRLEN}, i 0, p 0, i 0, i 0, \
+      p 0, p 0, i 0x0088180C, &i2 0, &i2 0, p 0, p 0, p 0, p 0, p 0, i 0, i 0)p.r2'
+  System::Call 'comdlg32::GetOpenFileNameW(p r2) i.r3'
+  StrCpy $OpenDialogFile ""
+  ${If} $3 <> 0
+    System::Call '*$1(&w${NSIS_MAX_STRLEN} .r7)'
+    StrCpy $OpenDialogFile $7
+  ${EndIf}
+  System::Free $2
+  System::Free $1
+  System::Free $0
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+!ifndef SELECT_DISC_ONLY
+; A scanner, the search indexer or a sync tool may hold a file for a while,
+; not sharing the access we need: a delete, rename or overwrite of that file
+; is tried again while it is held, for up to 30 s, as the builder and the
+; disc import do. Anything else (permissions, a folder in the file's place,
+; a read-only file) stays as it is, so it fails at once with its own cause.
+; Whether it is held is asked of the file the error is about: opened with
+; the access that failed and every sharing, a sharing violation is a hold.
+!macro FileWaitFunctions un
+; $ProbeHeld: 1 when another program holds $ProbePath against $ProbeAccess;
+; $ProbeError: the open's error code (0 when it opened).
+Function ${un}FileHeld
+  Push $0
+  Push $1
+  System::Call 'kernel32::CreateFileW(w "$ProbePath", i $ProbeAccess, i 7, p 0, i 3, i 0, p 0) p.r0 ?e'
+  Pop $1
+  StrCpy $ProbeHeld 0
+  StrCpy $ProbeError 0
+  ${If} $0 P= -1
+    StrCpy $ProbeError $1
+    ${If} $1 = 32  ; ERROR_SHARING_VIOLATION
+      StrCpy $ProbeHeld 1
+    ${EndIf}
+  ${Else}
+    System::Call 'kernel32::CloseHandle(p r0)'
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; The system's own text for the error code on the stack, in its place.
+Function ${un}SystemErrorText
+  Exch $0
+  Push $1
+  Push $2
+  System::Call 'kernel32::FormatMessageW(i 0x1200, p 0, i r0, i 0, w .r1, i ${NSIS_MAX_STRLEN}, p 0) i.r2'
+  ${If} $2 = 0
+    StrCpy $1 "Windows error $0."
+  ${EndIf}
+  !insertmacro TrimLineEnd $1 $2
+  StrCpy $0 $1
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; Deletes $FileOpPath (a file already gone is no failure); $FileOpError is
+; empty, or says why it stays.
+Function ${un}DeleteWaiting
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $FileOpError ""
+  StrCpy $2 0  ; waited, in ms
+  ${Do}
+    System::Call 'kernel32::DeleteFileW(w "$FileOpPath") i.r0 ?e'
+    Pop $1
+    ${If} $0 <> 0
+    ${OrIf} $1 = 2  ; ERROR_FILE_NOT_FOUND
+    ${OrIf} $1 = 3  ; ERROR_PATH_NOT_FOUND
+      ${Break}
+    ${EndIf}
+    StrCpy $ProbePath $FileOpPath
+    StrCpy $ProbeAccess 0x00010000  ; DELETE
+    Call ${un}FileHeld
+    ${If} $ProbeHeld != 1
+    ${OrIf} $2 >= 30000
+      Push $1
+      Call ${un}SystemErrorText
+      Pop $FileOpError
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $2 $2 + 250
+  ${Loop}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro FileWaitFunctions ""
+!insertmacro FileWaitFunctions "un."
+
+; Moves $FileOpPath to $FileOpTarget, replacing it; $FileOpError is empty,
+; or says why it failed. Either file may be the held one.
+Function MoveWaiting
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $FileOpError ""
+  StrCpy $2 0  ; waited, in ms
+  ${Do}
+    System::Call 'kernel32::MoveFileExW(w "$FileOpPath", w "$FileOpTarget", i 9) i.r0 ?e'  ; REPLACE_EXISTING, WRITE_THROUGH
+    Pop $1
+    ${If} $0 <> 0
+      ${Break}
+    ${EndIf}
+    StrCpy $ProbePath $FileOpPath
+    StrCpy $ProbeAccess 0x00010000  ; DELETE
+    Call FileHeld
+    ${If} $ProbeHeld != 1
+    ${AndIf} ${FileExists} "$FileOpTarget"
+      StrCpy $ProbePath $FileOpTarget
+      Call FileHeld
+    ${EndIf}
+    ${If} $ProbeHeld != 1
+    ${OrIf} $2 >= 30000
+      Push $1
+      Call SystemErrorText
+      Pop $FileOpError
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $2 $2 + 250
+  ${Loop}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Writes one file of the payload into $OUTDIR (the macro make_installer.cmake
+; writes uses it for each file). "try" makes a file that cannot be written
+; set the error flag instead of asking; PlaceFailed then waits while the
+; file is held, and otherwise ends setup with the cause.
+!macro PlaceFile source name
+  StrCpy $PlaceWaited 0
+  ${Do}
+    ClearErrors
+    SetOverwrite try
+    File "${source}"
+    SetOverwrite on
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    StrCpy $ProbePath "$OUTDIR\${name}"
+    Call PlaceFailed
+  ${Loop}
+!macroend
+
+; Returns to write $ProbePath again while another program holds it, or
+; once a hold it waited for has passed; otherwise ends setup with the cause.
+Function PlaceFailed
+  Push $0
+  StrCpy $ProbeAccess 0x40000000  ; GENERIC_WRITE
+  Call FileHeld
+  StrCpy $0 0  ; 1: write it again
+  ${If} $PlaceWaited < 30000
+    ${If} $ProbeHeld == 1
+      StrCpy $0 1
+    ${ElseIf} $PlaceWaited > 0
+    ${AndIf} $ProbeError = 0
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  ${If} $0 == 1
+    Sleep 250
+    IntOp $PlaceWaited $PlaceWaited + 250
+  ${ElseIf} $ProbeError <> 0
+    Push $ProbeError
+    Call SystemErrorText
+    Pop $0
+    !insertmacro FailWith ${EXIT_FAILED} "Cannot write $ProbePath: $0"
+  ${Else}
+    !insertmacro FailWith ${EXIT_FAILED} "Cannot write $ProbePath. Check that the folder is writable and its disk has room."
+  ${EndIf}
+  Pop $0
+FunctionEnd
+!endif
 
 ; The folder on the stack without a trailing backslash, unless it is a root ("C:\").
 Function TrimTrailingBackslash
@@ -381,8 +633,12 @@ Function .onInit
   ; included, is a failure; the end of the install section says otherwise.
   SetErrorLevel ${EXIT_FAILED}
   Call LauncherRunning
-  ${If} $0 == 1
+  ${If} $LauncherIsRunning == 1
+!ifdef SELECT_DISC_ONLY
+    !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run Select disc image again."
+!else
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run setup again."
+!endif
   ${EndIf}
   ; One setup at a time (Select disc image and the uninstaller included):
   ; two would write the same files. The system closes the mutex when setup ends.
@@ -393,19 +649,21 @@ Function .onInit
 !ifdef SELECT_DISC_ONLY
   StrCpy $INSTDIR $EXEDIR
 !endif
-  StrCpy $0 "/DISC="
-  ${GetParameters} $2
+  StrCpy $OptionName "/DISC="
+  ${GetParameters} $OptionText
   Call CommandLineOption
-  StrCpy $DiscPath $1
+  StrCpy $DiscPath $OptionValue
+  StrCpy $DiscChosen $DiscPath
   StrCpy $KeepDisc 0
   ; NSIS takes /D= off $CMDLINE and quietly installs into the default folder
   ; when it cannot use the one given; the process's own command line keeps
   ; it. The folder is taken as the system resolves it: "C:\Games\",
   ; "C:/Games" and "C:\Games\." are all C:\Games.
-  System::Call 'kernel32::GetCommandLineW() w.r2'
-  StrCpy $0 "/D="
+  System::Call 'kernel32::GetCommandLineW() w.s'
+  Pop $OptionText
+  StrCpy $OptionName "/D="
   Call CommandLineOption
-  StrCpy $RequestedFolder $1
+  StrCpy $RequestedFolder $OptionValue
 !ifndef SELECT_DISC_ONLY
   ${If} $RequestedFolder != ""
     System::Call 'kernel32::GetFullPathNameW(w "$RequestedFolder", i ${NSIS_MAX_STRLEN}, w .r0, p 0) i.r1'
@@ -417,6 +675,23 @@ Function .onInit
     Call TrimTrailingBackslash
     Pop $INSTDIR
   ${EndIf}
+  ; Over the installation the apps list names, setup repairs or upgrades it
+  ; there, and says so before anything else.
+  StrCpy $RepairFolder ""
+  ReadRegStr $0 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
+    ${If} $RequestedFolder == ""
+    ${OrIf} $INSTDIR == $0
+      StrCpy $RepairFolder $0
+      StrCpy $INSTDIR $0
+    ${EndIf}
+  ${EndIf}
+  ${If} $RepairFolder == ""
+    StrCpy $WelcomeText "Setup installs ${PRODUCT} ${VERSION}: the launcher, the tools that build the game on your PC, and your own disc image of Quellmark USA, which you choose on the way.$\r$\n$\r$\nClose ${PRODUCT} if it is running, then click Next to continue."
+  ${Else}
+    StrCpy $WelcomeText "${PRODUCT} is installed in $RepairFolder. Setup repairs or upgrades it there to ${VERSION}: the programs and the kit are written again; your disc image, settings and saves are kept.$\r$\n$\r$\nClose ${PRODUCT} if it is running, then click Next to continue."
+  ${EndIf}
 !endif
 FunctionEnd
 
@@ -427,193 +702,252 @@ FunctionEnd
 ; words, asked of the import program), a folder of the system or of the
 ; account, one without room for the kit, the disc and the build, and a second
 ; installation beside the one the apps list names. A folder that holds other
-; files gets a folder of our own below it: $INSTDIR changes. Returns the
-; exit code in $0 and the reason in $1.
+; files gets a folder of our own below it: $INSTDIR changes. Sets
+; $FolderCode (0 or the exit code) and $FolderReason.
 Function CheckFolder
+  Push $0
+  Push $1
+  Push $2
+  Push $3
   InitPluginsDir
   File "/oname=$PLUGINSDIR\${IMPORT_EXE}" "${PAYLOAD}\${IMPORT_EXE}"
   Push $INSTDIR
   Call TrimTrailingBackslash
   Pop $INSTDIR
   nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --utf16 --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
-  Pop $0
-  Pop $1
-  ${If} $0 == 5
+  Pop $FolderCode
+  Pop $FolderReason
+  ${If} $FolderCode == 5
     ; Holds other files: our own folder below it, which must itself be new, empty or ours.
     StrCpy $INSTDIR "$INSTDIR\${PRODUCT}"
     nsExec::ExecToStack '"$PLUGINSDIR\${IMPORT_EXE}" --utf16 --check-folder "$INSTDIR" "${DEEPEST_PATH}"'
-    Pop $0
-    Pop $1
+    Pop $FolderCode
+    Pop $FolderReason
   ${EndIf}
-  ${If} $0 != 0
+  ${If} $FolderCode != 0
     ; The check prints "ERROR <why>" as its last line.
-    StrCpy $2 $1 6
-    ${If} $2 == "ERROR "
-      StrCpy $1 $1 "" 6
+    StrCpy $0 $FolderReason 6
+    ${If} $0 == "ERROR "
+      StrCpy $FolderReason $FolderReason "" 6
     ${EndIf}
-    !insertmacro TrimLineEnd $1 $2
-    ${If} $1 == ""
-      StrCpy $1 "The folder $INSTDIR cannot be used. Choose another folder."
+    !insertmacro TrimLineEnd $FolderReason $0
+    ${If} $FolderReason == ""
+      StrCpy $FolderReason "The folder $INSTDIR cannot be used. Choose another folder."
     ${EndIf}
-    StrCpy $0 ${EXIT_FOLDER}
-    Return
+    StrCpy $FolderCode ${EXIT_FOLDER}
+    Goto done
   ${EndIf}
+  StrCpy $FolderReason ""
   ; One installation, one entry in the apps list: a second folder would take
   ; the entry over, and uninstalling either would orphan the other.
-  ReadRegStr $2 HKCU "${APP_KEY}" "InstallLocation"
-  ${If} $2 != ""
-  ${AndIf} $2 != $INSTDIR
-  ${AndIf} ${FileExists} "$2\${UNINSTALLER}"
-    StrCpy $1 "${PRODUCT} is already installed in $2. Setup repairs and upgrades it there; to install it in another folder, uninstall it first."
-    StrCpy $0 ${EXIT_FOLDER}
-    Return
+  ReadRegStr $0 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} $0 != $INSTDIR
+  ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
+    StrCpy $FolderReason "${PRODUCT} is already installed in $0. Setup repairs and upgrades it there; to install it in another folder, uninstall it first."
+    StrCpy $FolderCode ${EXIT_FOLDER}
+    Goto done
   ${EndIf}
   ; Room: what the sections install, the disc and the build (AddSize), on
   ; the disk that holds the folder (asked of its nearest existing folder, so
   ; that a disk mounted below a drive's root counts, not the drive).
-  SectionGetSize 0 $3  ; the program section, the first
+  SectionGetSize 0 $1  ; the program section, the first
   ; A repair or an upgrade needs room only for what is missing: the files
   ; the last setup listed and still finds, the disc image and a build
   ; already there count as room (a new dump's import checks its own).
   Call InstalledKB
-  IntOp $3 $3 - $7
+  IntOp $1 $1 - $InstalledKBValue
   ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
-    IntOp $3 $3 - ${DISC_KB}
+    IntOp $1 $1 - ${DISC_KB}
   ${EndIf}
   ${If} ${FileExists} "$INSTDIR\game\${GAME_EXE}"
-    IntOp $3 $3 - ${BUILD_KB}
+    IntOp $1 $1 - ${BUILD_KB}
   ${EndIf}
-  ${If} $3 < 0
-    StrCpy $3 0
+  ${If} $1 < 0
+    StrCpy $1 0
   ${EndIf}
-  StrCpy $4 $INSTDIR
-  ${DoUntil} ${FileExists} "$4\*.*"
-    ${GetParent} $4 $4
-    ${If} $4 == ""
+  StrCpy $0 $INSTDIR
+  ${DoUntil} ${FileExists} "$0\*.*"
+    ${GetParent} $0 $0
+    ${If} $0 == ""
       ${Break}
     ${EndIf}
   ${Loop}
-  System::Call 'kernel32::GetDiskFreeSpaceExW(w r4, *l .r5, p 0, p 0) i.r6'
-  ${If} $6 <> 0
-    System::Int64Op $5 / 1024
-    Pop $5
-    System::Int64Op $5 < $3
-    Pop $6
-    ${If} $6 = 1
-      IntOp $3 $3 / 1024
-      IntOp $3 $3 + 1
-      StrCpy $1 "There is not enough free space for $INSTDIR: ${PRODUCT} needs $3 MB for its programs, the kit, your disc image and the build. Free some space or choose another folder."
-      StrCpy $0 ${EXIT_SPACE}
-      Return
+  System::Call 'kernel32::GetDiskFreeSpaceExW(w r0, *l .r2, p 0, p 0) i.r3'
+  ${If} $3 <> 0
+    System::Int64Op $2 / 1024
+    Pop $2
+    System::Int64Op $2 < $1
+    Pop $3
+    ${If} $3 = 1
+      IntOp $1 $1 / 1024
+      IntOp $1 $1 + 1
+      StrCpy $FolderReason "There is not enough free space for $INSTDIR: ${PRODUCT} needs $1 MB for its programs, the kit, your disc image and the build. Free some space or choose another folder."
+      StrCpy $FolderCode ${EXIT_SPACE}
+      Goto done
     ${EndIf}
   ${EndIf}
   ; An older setup over a newer installation: the wizard asks, a silent run
   ; refuses. VersionOrder sorts a release after its candidates.
-  ReadRegStr $2 HKCU "${APP_KEY}" "InstallLocation"
-  ${If} $2 == $INSTDIR
-    ReadRegStr $3 HKCU "${APP_KEY}" "VersionOrder"
-    ${If} $3 != ""
-      ${VersionCompare} $3 "${VERSION_ORDER}" $4
-      ${If} $4 == 1
-        ReadRegStr $3 HKCU "${APP_KEY}" "DisplayVersion"
-        StrCpy $1 "A newer version of ${PRODUCT} ($3) is installed in $INSTDIR; this setup is ${VERSION}."
-        StrCpy $0 ${EXIT_NEWER_INSTALLED}
-        Return
+  ReadRegStr $0 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    ReadRegStr $1 HKCU "${APP_KEY}" "VersionOrder"
+    ${If} $1 != ""
+      ${VersionCompare} $1 "${VERSION_ORDER}" $2
+      ${If} $2 == 1
+        ReadRegStr $1 HKCU "${APP_KEY}" "DisplayVersion"
+        StrCpy $FolderReason "A newer version of ${PRODUCT} ($1) is installed in $INSTDIR; this setup is ${VERSION}."
+        StrCpy $FolderCode ${EXIT_NEWER_INSTALLED}
+        Goto done
       ${EndIf}
     ${EndIf}
   ${EndIf}
-  StrCpy $0 0
+  StrCpy $FolderCode 0
+done:
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
 FunctionEnd
 
-; $7: the KB that the files in the list of installed files take now.
+; $InstalledKBValue: the KB that the files in the list of installed files take now.
 Function InstalledKB
-  StrCpy $7 0
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $InstalledKBValue 0
   ClearErrors
-  FileOpen $R2 "$INSTDIR\${INSTALLED_LIST}" r
-  ${If} ${Errors}
-    Return
+  FileOpen $0 "$INSTDIR\${INSTALLED_LIST}" r
+  ${IfNot} ${Errors}
+    System::Alloc 36  ; WIN32_FILE_ATTRIBUTE_DATA
+    Pop $1
+    ${Do}
+      ClearErrors
+      FileReadUTF16LE $0 $2
+      ${If} ${Errors}
+        ${Break}
+      ${EndIf}
+      !insertmacro TrimLineEnd $2 $3
+      System::Call 'kernel32::GetFileAttributesExW(w "$INSTDIR\$2", i 0, p r1) i.r4'
+      ${If} $4 <> 0
+        System::Call '*$1(&i28, i .r3, i .r4)'
+        System::Int64Op $3 * 4194304  ; the high part, in KB
+        Pop $3
+        System::Int64Op $4 & 0xFFFFFFFF
+        Pop $4
+        System::Int64Op $4 / 1024
+        Pop $4
+        System::Int64Op $3 + $4
+        Pop $3
+        System::Int64Op $InstalledKBValue + $3
+        Pop $InstalledKBValue
+      ${EndIf}
+    ${Loop}
+    System::Free $1
+    FileClose $0
   ${EndIf}
-  System::Alloc 36  ; WIN32_FILE_ATTRIBUTE_DATA
-  Pop $R5
-  ${Do}
-    ClearErrors
-    FileReadUTF16LE $R2 $R3
-    ${If} ${Errors}
-      ${Break}
-    ${EndIf}
-    !insertmacro TrimLineEnd $R3 $R4
-    System::Call 'kernel32::GetFileAttributesExW(w "$INSTDIR\$R3", i 0, p R5) i.R6'
-    ${If} $R6 <> 0
-      System::Call '*$R5(&i28, i .R4, i .R6)'
-      System::Int64Op $R4 * 4194304  ; the high part, in KB
-      Pop $R4
-      System::Int64Op $R6 & 0xFFFFFFFF
-      Pop $R6
-      System::Int64Op $R6 / 1024
-      Pop $R6
-      System::Int64Op $R4 + $R6
-      Pop $R4
-      System::Int64Op $7 + $R4
-      Pop $7
-    ${EndIf}
-  ${Loop}
-  System::Free $R5
-  FileClose $R2
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
 FunctionEnd
 
-; Run as administrator, setup installs for the administrator's account: the
-; page says so before anything is written.
+; A repair says so, and keeps the folder it repairs. Run as administrator,
+; setup installs for the administrator's account: the page says so before
+; anything is written.
 Function FolderPageShow
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $4 "Choose Install Location"
+  ${If} $RepairFolder != ""
+    StrCpy $4 "Repair or upgrade"
+    !insertmacro MUI_HEADER_TEXT $4 "${PRODUCT} is installed in this folder."
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    GetDlgItem $1 $0 1006  ; the text above the folder
+    SendMessage $1 ${WM_SETTEXT} 0 "STR:${PRODUCT} is installed in $RepairFolder. Setup repairs or upgrades it there; to install it in another folder, uninstall it first. Click Next to continue."
+    GetDlgItem $1 $0 1019  ; the folder
+    EnableWindow $1 0
+    GetDlgItem $1 $0 1001  ; Browse...
+    EnableWindow $1 0
+  ${EndIf}
   System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r1) i.r0'
   ${If} $0 <> 0
     System::Call 'advapi32::GetTokenInformation(p r1, i 18, *i .r2, i 4, *i .r3) i.r0'  ; TokenElevationType
     System::Call 'kernel32::CloseHandle(p r1)'
     ${If} $0 <> 0
     ${AndIf} $2 = 2  ; elevated through UAC
-      System::Call 'advapi32::GetUserNameW(w .r4, *i ${NSIS_MAX_STRLEN}) i.r0'
-      !insertmacro MUI_HEADER_TEXT "Choose Install Location" "Setup runs as administrator: it installs for the account $4 only."
+      System::Call 'advapi32::GetUserNameW(w .r3, *i ${NSIS_MAX_STRLEN}) i.r0'
+      !insertmacro MUI_HEADER_TEXT $4 "Setup runs as administrator: it installs for the account $3 only."
     ${EndIf}
   ${EndIf}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
 FunctionEnd
 
 Function FolderPageLeave
-  StrCpy $R8 $INSTDIR
+  Push $0
+  Push $1
+  StrCpy $0 $INSTDIR  ; as the player left it
   Call CheckFolder
-  ${If} $0 == ${EXIT_NEWER_INSTALLED}
-    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$1$\n$\nReplace it with the older version? Your disc image, settings and saves are kept." IDYES older
-    Abort
+  ${If} $FolderCode == ${EXIT_NEWER_INSTALLED}
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$FolderReason$\n$\nReplace it with the older version? Your disc image, settings and saves are kept." IDYES older
+    Goto stay
   older:
-    StrCpy $0 0
+    StrCpy $FolderCode 0
   ${EndIf}
-  ${If} $0 != 0
-    StrCpy $INSTDIR $R8
-    MessageBox MB_OK|MB_ICONEXCLAMATION "$1"
-    Abort
+  ${If} $FolderCode != 0
+    StrCpy $INSTDIR $0
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$FolderReason"
+    Goto stay
   ${EndIf}
   ; NSIS's own rule too (a path it cannot use, a drive that is not there).
-  GetInstDirError $0
-  ${If} $0 = 1
-    StrCpy $INSTDIR $R8
+  GetInstDirError $1
+  ${If} $1 = 1
+    StrCpy $INSTDIR $0
     MessageBox MB_OK|MB_ICONEXCLAMATION "The folder $INSTDIR cannot be used. Choose another folder."
-    Abort
+    Goto stay
   ${EndIf}
-  Push $R8
+  Push $0
   Call TrimTrailingBackslash
-  Pop $R8
-  ${If} $INSTDIR != $R8
+  Pop $0
+  ${If} $INSTDIR != $0
     ; A folder of our own below the chosen one: shown in the field, to be confirmed with Next.
-    FindWindow $2 "#32770" "" $HWNDPARENT
-    GetDlgItem $2 $2 1019
-    SendMessage $2 ${WM_SETTEXT} 0 "STR:$INSTDIR"
-    MessageBox MB_OK|MB_ICONINFORMATION "$R8 already holds other files, so ${PRODUCT} gets a folder of its own in it:$\n$\n$INSTDIR$\n$\nClick Next to install there, or choose another folder."
-    Abort
+    FindWindow $1 "#32770" "" $HWNDPARENT
+    GetDlgItem $1 $1 1019
+    SendMessage $1 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+    MessageBox MB_OK|MB_ICONINFORMATION "$0 already holds other files, so ${PRODUCT} gets a folder of its own in it:$\n$\n$INSTDIR$\n$\nClick Next to install there, or choose another folder."
+    Goto stay
   ${EndIf}
+  Pop $1
+  Pop $0
+  Return
+stay:
+  Pop $1
+  Pop $0
+  Abort
 FunctionEnd
 !endif
 
 ; ---------------------------------------------------------------- the disc page
 
+!ifdef SELECT_DISC_ONLY
+  !define INSTALL_BUTTON "Import"
+!else
+  !define INSTALL_BUTTON "Install"
+!endif
+
 Function DiscPageCreate
+  Push $0
+  Push $1
   StrCpy $HasInstalledDisc 0
   ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
   ${AndIf} ${FileExists} "$INSTDIR\disc\Quellmark.cue"
@@ -630,38 +964,71 @@ Function DiscPageCreate
     Pop $KeepRadio
     ${NSD_CreateRadioButton} 0 54u 100% 12u "Choose another disc image"
     Pop $ChooseRadio
-    ${NSD_OnClick} $KeepRadio DiscChoiceChanged
-    ${NSD_OnClick} $ChooseRadio DiscChoiceChanged
+    ${NSD_OnClick} $KeepRadio DiscChoiceClicked
+    ${NSD_OnClick} $ChooseRadio DiscChoiceClicked
     StrCpy $1 70u
   ${EndIf}
-  ${NSD_CreateText} 0 $1 78% 13u "$DiscPath"
+  ${NSD_CreateText} 0 $1 78% 13u "$DiscChosen"
   Pop $DiscField
   ${NSD_CreateBrowseButton} 80% $1 20% 13u "Browse..."
   Pop $BrowseButton
   ${NSD_OnClick} $BrowseButton BrowseForDisc
   ${If} $HasInstalledDisc == 1
-    ; Select disc image is run to choose another; setup's repair keeps the disc.
+    ; Select disc image is run to choose another; setup's repair keeps the
+    ; disc unless a dump was given; the player's own choice, once made, stays.
+    ${If} $DiscChoice == "keep"
+      ${NSD_Check} $KeepRadio
+    ${ElseIf} $DiscChoice == "choose"
+      ${NSD_Check} $ChooseRadio
 !ifdef SELECT_DISC_ONLY
-    ${NSD_Check} $ChooseRadio
+    ${Else}
+      ${NSD_Check} $ChooseRadio
 !else
-    ${If} $DiscPath == ""
+    ${ElseIf} $DiscChosen == ""
       ${NSD_Check} $KeepRadio
     ${Else}
       ${NSD_Check} $ChooseRadio
-    ${EndIf}
 !endif
-    Call DiscChoiceChanged
+    ${EndIf}
+    Call UpdateDiscChoice
   ${EndIf}
   ; Choosing the file is what this page is for.
   ${If} $HasInstalledDisc != 1
-  ${OrIf} $DiscPath != ""
+  ${OrIf} $DiscChoice == "choose"
+  ${OrIf} $DiscChosen != ""
     ${NSD_SetFocus} $BrowseButton
   ${EndIf}
+  ; Back keeps what the page shows, as Next does.
+  GetFunctionAddress $0 DiscPageRemember
+  nsDialogs::OnBack $0
+  Pop $1
+  Pop $0
   nsDialogs::Show
 FunctionEnd
 
-Function DiscChoiceChanged
-  Pop $0  ; the control that was clicked, when called as a click handler
+; The page's field and choice, for when it is shown again.
+Function DiscPageRemember
+  Push $0
+  ${NSD_GetText} $DiscField $DiscChosen
+  ${If} $HasInstalledDisc == 1
+    ${NSD_GetState} $KeepRadio $0
+    ${If} $0 == ${BST_CHECKED}
+      StrCpy $DiscChoice "keep"
+    ${Else}
+      StrCpy $DiscChoice "choose"
+    ${EndIf}
+  ${EndIf}
+  Pop $0
+FunctionEnd
+
+Function DiscChoiceClicked
+  Exch $0  ; the control clicked
+  Pop $0
+  Call UpdateDiscChoice
+FunctionEnd
+
+Function UpdateDiscChoice
+  Push $0
   ${NSD_GetState} $KeepRadio $0
   ${If} $0 == ${BST_CHECKED}
     EnableWindow $DiscField 0
@@ -670,36 +1037,35 @@ Function DiscChoiceChanged
     EnableWindow $DiscField 1
     EnableWindow $BrowseButton 1
   ${EndIf}
+  Pop $0
 FunctionEnd
 
 Function BrowseForDisc
+  Exch $0  ; the control clicked
   Pop $0
-  ${NSD_GetText} $DiscField $0
-  nsDialogs::SelectFileDialog open "$0" "Disc images (*.cue;*.bin)|*.cue;*.bin|All files (*.*)|*.*"
-  Pop $0
-  ${If} $0 != ""
-    ${NSD_SetText} $DiscField $0
+  ${NSD_GetText} $DiscField $OpenDialogFile
+  Call OpenDiscDialog
+  ${If} $OpenDialogFile != ""
+    ${NSD_SetText} $DiscField $OpenDialogFile
   ${EndIf}
 FunctionEnd
 
 Function DiscPageLeave
+  Call DiscPageRemember
   ; The launcher may have been started while the wizard was open: its files
   ; cannot be replaced while it runs, so Install waits for it to end.
   Call LauncherRunning
-  ${If} $0 == 1
-    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} is running. Close the launcher and the game, then click Install again."
+  ${If} $LauncherIsRunning == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} is running. Close the launcher and the game, then click ${INSTALL_BUTTON} again."
     Abort
   ${EndIf}
   StrCpy $KeepDisc 0
-  ${If} $HasInstalledDisc == 1
-    ${NSD_GetState} $KeepRadio $0
-    ${If} $0 == ${BST_CHECKED}
-      StrCpy $KeepDisc 1
-      StrCpy $DiscPath ""
-      Return
-    ${EndIf}
+  ${If} $DiscChoice == "keep"
+    StrCpy $KeepDisc 1
+    StrCpy $DiscPath ""
+    Return
   ${EndIf}
-  ${NSD_GetText} $DiscField $DiscPath
+  StrCpy $DiscPath $DiscChosen
   ${IfNot} ${FileExists} "$DiscPath"
   ${OrIf} ${FileExists} "$DiscPath\*.*"
     MessageBox MB_OK|MB_ICONEXCLAMATION "Choose the .cue or .bin file of your disc dump."
@@ -707,9 +1073,9 @@ Function DiscPageLeave
   ${EndIf}
 FunctionEnd
 
-; A launcher without a disc image would only say so: it is not started.
+; A launcher without a usable disc image would only say so: it is not started.
 Function FinishPageShow
-  ${If} $ExitCode != ${EXIT_INSTALLED}
+  ${If} $UsableDisc != 1
     SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
   ${EndIf}
 FunctionEnd
@@ -719,6 +1085,7 @@ FunctionEnd
 ; Imports $DiscPath, or checks the installed disc again when $KeepDisc is 1.
 ; Sets $ExitCode (0 or one of the disc codes) and $ImportMessage.
 Function ImportDisc
+  Push $0
   ; Without its sheet the installed image is imported where it lies: the
   ; import checks it and writes the disc's sheet again.
   ${If} $KeepDisc == 1
@@ -735,65 +1102,115 @@ Function ImportDisc
       StrCpy $ImportMessage "Your disc image is ready."
     ${Else}
       StrCpy $ExitCode ${EXIT_WRONG_DISC}
-      StrCpy $ImportMessage "The disc image already installed is not the supported Quellmark USA release. Run Select disc image from the Start menu and choose your dump."
+      StrCpy $ImportMessage "The disc image already installed is not the supported Quellmark USA release. Choose your own dump: ${ADD_DISC_LATER}"
     ${EndIf}
-    Return
-  ${EndIf}
-  DetailPrint "Importing $DiscPath"
-  ; nsExec reads a program's output as UTF-16 or as the ANSI code page, and
-  ; the import's lines name the player's files: it writes them as UTF-16.
-  nsExec::ExecToLog '"$INSTDIR\${IMPORT_EXE}" --utf16 "$DiscPath" "$INSTDIR"'
-  Pop $0
-  ${If} $0 == 0
-    StrCpy $ExitCode ${EXIT_INSTALLED}
-    StrCpy $ImportMessage "Your disc image is ready."
-    Return
-  ${EndIf}
-  Call ReadImportError
-  ${If} $0 == 1
-    StrCpy $ExitCode ${EXIT_WRONG_DISC}
-  ${ElseIf} $0 == 2
-    StrCpy $ExitCode ${EXIT_UNUSABLE_DUMP}
   ${Else}
-    StrCpy $ExitCode ${EXIT_FAILED}
+    DetailPrint "Importing $DiscPath"
+    ; nsExec reads a program's output as UTF-16 or as the ANSI code page, and
+    ; the import's lines name the player's files: it writes them as UTF-16.
+    nsExec::ExecToLog '"$INSTDIR\${IMPORT_EXE}" --utf16 "$DiscPath" "$INSTDIR"'
+    Pop $0
+    ${If} $0 == 0
+      StrCpy $ExitCode ${EXIT_INSTALLED}
+      StrCpy $ImportMessage "Your disc image is ready."
+    ${Else}
+      Call ReadImportError
+      ${If} $0 == 1
+        StrCpy $ExitCode ${EXIT_WRONG_DISC}
+      ${ElseIf} $0 == 2
+        StrCpy $ExitCode ${EXIT_UNUSABLE_DUMP}
+      ${Else}
+        StrCpy $ExitCode ${EXIT_FAILED}
+      ${EndIf}
+      ${If} $ImportMessage == ""
+        StrCpy $ImportMessage "The disc image could not be imported (exit $0)."
+      ${EndIf}
+    ${EndIf}
   ${EndIf}
-  ${If} $ImportMessage == ""
-    StrCpy $ImportMessage "The disc image could not be imported (exit $0)."
-  ${EndIf}
+  Pop $0
 FunctionEnd
 
-; Imports until it works or the player gives up; silent: once.
+; Imports until it works or the player gives up; silent: once. A refused
+; dump leaves the installed disc image as it was (the import refuses before
+; it writes): when there is one, it is checked, and with it the installation
+; is as a repair that kept it leaves it. Sets $ExitCode, $ImportMessage (the
+; finish page's text) and $UsableDisc.
 Function ImportDiscUntilDone
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $2 0  ; 1: the installation had a disc image before
+  ${If} ${FileExists} "$INSTDIR\disc\Quellmark.bin"
+  ${AndIf} ${FileExists} "$INSTDIR\disc\Quellmark.cue"
+    StrCpy $2 1
+  ${EndIf}
   ${Do}
     Call ImportDisc
     ${If} $ExitCode == ${EXIT_INSTALLED}
     ${OrIf} ${Silent}
       ${Break}
     ${EndIf}
-!ifdef SELECT_DISC_ONLY
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\nRetry to choose another disc image, Cancel to keep the disc image as it is." IDRETRY choose
-!else
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\nRetry to choose another disc image, Cancel to finish without one (Select disc image in the Start menu adds it later)." IDRETRY choose
-!endif
+    ${If} $2 == 1
+      StrCpy $0 "Retry to choose another disc image, Cancel to keep the disc image already installed."
+    ${Else}
+      StrCpy $0 "Retry to choose another disc image, Cancel to finish without one. ${ADD_DISC_LATER}"
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$ImportMessage$\n$\n$0" IDRETRY choose
     ${Break}
   choose:
-    nsDialogs::SelectFileDialog open "$DiscPath" "Disc images (*.cue;*.bin)|*.cue;*.bin|All files (*.*)|*.*"
-    Pop $0
-    ${If} $0 == ""
+    StrCpy $OpenDialogFile $DiscPath
+    Call OpenDiscDialog
+    ${If} $OpenDialogFile == ""
       ${Break}
     ${EndIf}
-    StrCpy $DiscPath $0
+    StrCpy $DiscPath $OpenDialogFile
     StrCpy $KeepDisc 0
   ${Loop}
   DetailPrint "$ImportMessage"
-  ${If} $ExitCode != ${EXIT_INSTALLED}
+  StrCpy $UsableDisc 0
+  StrCpy $DiscKept 0
+  ${If} $ExitCode == ${EXIT_INSTALLED}
+    StrCpy $UsableDisc 1
+!ifndef SELECT_DISC_ONLY
+    StrCpy $ImportMessage "${PRODUCT} is installed and your disc image is ready."
+    ${IfNot} ${FileExists} "$INSTDIR\game\${GAME_EXE}"
+      StrCpy $ImportMessage "$ImportMessage The first start builds the game on this PC, once (about a minute)."
+    ${EndIf}
+!endif
+  ${ElseIf} $2 == 1
+  ${AndIf} $KeepDisc == 0
+    ; Another dump was refused: the installed one stays, checked.
+    StrCpy $DiscKept 1
+    StrCpy $0 $ImportMessage
+    StrCpy $1 $ExitCode
+    StrCpy $KeepDisc 1
+    Call ImportDisc
+    ${If} $ExitCode == ${EXIT_INSTALLED}
+      StrCpy $UsableDisc 1
+      ; A script asked for that dump: its exit code says it was refused.
+      ${If} ${Silent}
+        StrCpy $ExitCode $1
+      ${EndIf}
 !ifdef SELECT_DISC_ONLY
-    ; A refused dump leaves the installed disc image as it was, whatever it is.
-    StrCpy $ImportMessage "Your disc image was not changed. $ImportMessage"
+      StrCpy $ExitCode $1
+!endif
+    ${Else}
+      StrCpy $ExitCode $1
+    ${EndIf}
+    StrCpy $ImportMessage "Your disc image was not changed: $0"
+    ${If} $UsableDisc != 1
+      StrCpy $ImportMessage "$ImportMessage$\r$\n$\r$\nThe disc image already installed is not the supported Quellmark USA release either. ${ADD_DISC_LATER}"
+    ${EndIf}
+  ${ElseIf} $KeepDisc == 0
+!ifdef SELECT_DISC_ONLY
+    StrCpy $ImportMessage "No disc image was added: $ImportMessage$\r$\n$\r$\n${ADD_DISC_LATER}"
 !else
-    StrCpy $ImportMessage "${PRODUCT} is installed, but without a usable disc image: $ImportMessage"
+    StrCpy $ImportMessage "${PRODUCT} is installed, but without a usable disc image: $ImportMessage$\r$\n$\r$\n${ADD_DISC_LATER}"
 !endif
   ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
 FunctionEnd
 
 ; ---------------------------------------------------------------- the list of installed files
@@ -808,10 +1225,16 @@ FunctionEnd
 ; installation folder is skipped.
 !macro RemoveListedFilesFunction un
 Function ${un}RemoveListedFiles
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  Push $R6
+  Push $R7
   ClearErrors
   FileOpen $R2 "$INSTDIR\${INSTALLED_LIST}" r
   ${If} ${Errors}
-    Return
+    Goto done
   ${EndIf}
   ${Do}
     ClearErrors
@@ -850,17 +1273,28 @@ Function ${un}RemoveListedFiles
       ${Continue}
     ${EndIf}
 !endif
-    !insertmacro DeleteWaiting "$INSTDIR\$R3"
+    StrCpy $FileOpPath "$INSTDIR\$R3"
+    Call ${un}DeleteWaiting
+    ${If} $FileOpError != ""
+      DetailPrint "Cannot remove $FileOpPath: $FileOpError"
+    ${EndIf}
     ; Its folders, deepest first, while they are empty.
     ${Do}
       ${GetParent} $R3 $R3
       ${If} $R3 == ""
         ${Break}
       ${EndIf}
-      RMDir "$INSTDIR\$R3"
+      System::Call 'kernel32::RemoveDirectoryW(w "$INSTDIR\$R3")'
     ${Loop}
   ${Loop}
   FileClose $R2
+done:
+  Pop $R7
+  Pop $R6
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
 FunctionEnd
 !macroend
 !insertmacro RemoveListedFilesFunction ""
@@ -878,12 +1312,16 @@ Section "Disc image" SecDisc
     StrCpy $KeepDisc 1
   ${EndIf}
   Call ImportDiscUntilDone
+  ; The bar is full either way: the header says what the work came to.
   ${If} $ExitCode == ${EXIT_INSTALLED}
     StrCpy $InstallHeader "Done"
     StrCpy $InstallSubheader "Your disc image is ready."
+  ${ElseIf} $DiscKept == 1
+    StrCpy $InstallHeader "Your disc image was not changed"
+    StrCpy $InstallSubheader "The next page says why the dump you chose was refused."
   ${Else}
-    StrCpy $InstallHeader "Stopped"
-    StrCpy $InstallSubheader "The next page says why."
+    StrCpy $InstallHeader "No disc image was added"
+    StrCpy $InstallSubheader "The next page says why the dump you chose was refused."
   ${EndIf}
   SetErrorLevel $ExitCode
 SectionEnd
@@ -896,15 +1334,15 @@ Section "${PRODUCT}" SecProgram
   !define /math SPACE_KB ${DISC_KB} + ${BUILD_KB}
   AddSize ${SPACE_KB}
   Call LauncherRunning
-  ${If} $0 == 1
+  ${If} $LauncherIsRunning == 1
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run setup again."
   ${EndIf}
   ; The folder page checked this already; silent installs meet it here.
   ${If} ${Silent}
     Call CheckFolder
-    ${If} $0 != 0
-      DetailPrint "$1"
-      SetErrorLevel $0
+    ${If} $FolderCode != 0
+      DetailPrint "$FolderReason"
+      SetErrorLevel $FolderCode
       Quit
     ${EndIf}
   ${EndIf}
@@ -918,6 +1356,21 @@ Section "${PRODUCT}" SecProgram
     ${EndIf}
   ${EndIf}
 
+  ; The outermost folder this setup makes for the installation, so that the
+  ; uninstaller removes what it made once that is empty (a repair makes none
+  ; and keeps what the first setup noted).
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $0 $INSTDIR
+    ${Do}
+      ${GetParent} $0 $1
+      ${If} $1 == ""
+      ${OrIf} ${FileExists} "$1\*.*"
+        ${Break}
+      ${EndIf}
+      StrCpy $0 $1
+    ${Loop}
+    WriteRegStr HKCU "${APP_KEY}" "SetupMadeFolder" $0
+  ${EndIf}
   ; Written again on every run, so a repair brings back what is missing; an
   ; upgrade replaces the kit whole, so what the last setup installed goes
   ; first (the disc it imported stays, and stays listed).
@@ -925,6 +1378,9 @@ Section "${PRODUCT}" SecProgram
   FileOpen $InstalledList "$INSTDIR\${INSTALLED_LIST}.new" w
   ${If} $InstalledList == ""
     !insertmacro FailWith ${EXIT_FAILED} "Cannot write in the folder $INSTDIR."
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\${INSTALLED_LIST}"
+    DetailPrint "Removing the programs and the kit the last setup installed (your disc image, settings and saves stay)"
   ${EndIf}
   Call RemoveListedFiles
   ; An installation made before setup listed its files: its disc image and
@@ -938,12 +1394,13 @@ Section "${PRODUCT}" SecProgram
       FileWriteUTF16LE $InstalledList "disc\Quellmark.cue$\r$\n"
     ${EndIf}
   ${EndIf}
-  SetOverwrite on
   !insertmacro InstallPayload $InstalledList
   FileClose $InstalledList
-  System::Call 'kernel32::MoveFileExW(w "$INSTDIR\${INSTALLED_LIST}.new", w "$INSTDIR\${INSTALLED_LIST}", i 9) i.r0'
-  ${If} $0 = 0
-    !insertmacro FailWith ${EXIT_FAILED} "Cannot write in the folder $INSTDIR."
+  StrCpy $FileOpPath "$INSTDIR\${INSTALLED_LIST}.new"
+  StrCpy $FileOpTarget "$INSTDIR\${INSTALLED_LIST}"
+  Call MoveWaiting
+  ${If} $FileOpError != ""
+    !insertmacro FailWith ${EXIT_FAILED} "Cannot write $FileOpTarget: $FileOpError"
   ${EndIf}
   CreateDirectory "$INSTDIR\disc"
   ; The player's key layout starts as the kit's default; a repair keeps theirs.
@@ -955,8 +1412,12 @@ Section "${PRODUCT}" SecProgram
   ; Modify and repair in the apps list run this setup again, so it keeps a copy.
   ${If} "$EXEPATH" != "$INSTDIR\${SETUP_COPY}"
     CopyFiles /SILENT "$EXEPATH" "$INSTDIR\${SETUP_COPY}.tmp"
-    !insertmacro DeleteWaiting "$INSTDIR\${SETUP_COPY}"
-    !insertmacro RenameWaiting "$INSTDIR\${SETUP_COPY}.tmp" "$INSTDIR\${SETUP_COPY}"
+    StrCpy $FileOpPath "$INSTDIR\${SETUP_COPY}.tmp"
+    StrCpy $FileOpTarget "$INSTDIR\${SETUP_COPY}"
+    Call MoveWaiting
+    ${If} $FileOpError != ""
+      !insertmacro FailWith ${EXIT_FAILED} "Cannot write $FileOpTarget: $FileOpError"
+    ${EndIf}
   ${EndIf}
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -984,14 +1445,17 @@ Section "${PRODUCT}" SecProgram
   ; Measured once the disc is in, over setup's own files only (a walk of the
   ; folder would count the player's files and follow links).
   Call InstalledKB
-  IntFmt $0 "0x%08X" $7
+  IntFmt $0 "0x%08X" $InstalledKBValue
   WriteRegDWORD HKCU "${APP_KEY}" "EstimatedSize" $0
-  ${If} $ExitCode == ${EXIT_INSTALLED}
+  ${If} $UsableDisc != 1
+    StrCpy $InstallHeader "Installed without a disc image"
+    StrCpy $InstallSubheader "${ADD_DISC_LATER}"
+  ${ElseIf} $DiscKept == 1
+    StrCpy $InstallHeader "Your disc image was not changed"
+    StrCpy $InstallSubheader "${PRODUCT} is installed; the next page says why the dump you chose was refused."
+  ${Else}
     StrCpy $InstallHeader "Installation complete"
     StrCpy $InstallSubheader "${PRODUCT} and your disc image are ready."
-  ${Else}
-    StrCpy $InstallHeader "Installed without a disc image"
-    StrCpy $InstallSubheader "Select disc image in the Start menu adds your dump later."
   ${EndIf}
   SetErrorLevel $ExitCode
 SectionEnd
@@ -1009,22 +1473,30 @@ SectionEnd
 
 Function un.onInit
   SetErrorLevel ${EXIT_FAILED}
+  SetShellVarContext current
+  StrCpy $SavesFolder "$LOCALAPPDATA\${SAVES_FOLDER}"
   ; The copy that removes the uninstaller that ran in place, once it has ended.
-  ${GetParameters} $0
-  ${GetOptions} $0 "/REMOVE-AFTER=" $1
-  ${IfNot} ${Errors}
-    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i $1) p.r2'  ; SYNCHRONIZE
+  System::Call 'kernel32::GetCommandLineW() w.s'
+  Pop $OptionText
+  StrCpy $OptionName "/REMOVE-AFTER="
+  Call un.CommandLineOption
+  ${If} $OptionValue != ""
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i $OptionValue) p.r2'  ; SYNCHRONIZE
     ${If} $2 P<> 0
       System::Call 'kernel32::WaitForSingleObject(p r2, i 60000) i.r3'
       System::Call 'kernel32::CloseHandle(p r2)'
     ${EndIf}
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
+    StrCpy $OptionName "/MADE="
+    Call un.CommandLineOption
+    StrCpy $MadeFolder $OptionValue
+    Call un.RemoveMadeFolders
     SetErrorLevel 0
     Quit
   ${EndIf}
   Call un.LauncherRunning
-  ${If} $0 == 1
+  ${If} $LauncherIsRunning == 1
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then uninstall again."
   ${EndIf}
   ; Setup or "Select disc image" open would write into what this removes.
@@ -1034,16 +1506,144 @@ Function un.onInit
   ${EndIf}
 FunctionEnd
 
+; Once the installation folder is gone, the folders setup made for it
+; ($MadeFolder, noted when it installed) go too, each only while empty.
+Function un.RemoveMadeFolders
+  Push $0
+  Push $1
+  Push $2
+  StrLen $0 $MadeFolder
+  StrCpy $1 $INSTDIR $0
+  StrCpy $2 $INSTDIR 1 $0
+  ${If} $MadeFolder != ""
+  ${AndIfNot} ${FileExists} "$INSTDIR\*.*"
+  ${AndIf} $1 == $MadeFolder
+  ${AndIf} $2 == "\"
+    StrCpy $1 $INSTDIR
+    ${Do}
+      ${GetParent} $1 $1
+      StrLen $2 $1
+      ${If} $2 < $0
+        ${Break}
+      ${EndIf}
+      System::Call 'kernel32::RemoveDirectoryW(w "$1")'
+    ${Loop}
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Stack: a file, another file -> 1 when both hold the same bytes (and are
+; under 64 KiB), else 0.
+Function un.SameSmallFiles
+  Exch $2  ; the other file
+  Exch
+  Exch $1  ; the file
+  Push $0
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  StrCpy $0 0
+  System::Alloc 65536
+  Pop $3
+  System::Alloc 65536
+  Pop $4
+  Push $1
+  Push $3
+  Call un.ReadSmallFile
+  Pop $5
+  Push $2
+  Push $4
+  Call un.ReadSmallFile
+  Pop $6
+  ${If} $5 >= 0
+  ${AndIf} $5 = $6
+    System::Call 'ntdll::RtlCompareMemory(p r3, p r4, p r5) p.r6'
+    ${If} $6 = $5
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  System::Free $4
+  System::Free $3
+  StrCpy $1 $0
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $0
+  Exch
+  Pop $2
+  Exch $1
+FunctionEnd
+
+; Stack: a file, a buffer of 64 KiB -> the bytes read into it, or -1 when
+; the file cannot be read or does not fit.
+Function un.ReadSmallFile
+  Exch $1  ; the buffer
+  Exch
+  Exch $0  ; the file
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $4 -1
+  System::Call 'kernel32::CreateFileW(w r0, i 0x80000000, i 7, p 0, i 3, i 0, p 0) p.r2'
+  ${If} $2 P<> -1
+    System::Call 'kernel32::ReadFile(p r2, p r1, i 65536, *i .r3, p 0) i.r4'
+    ${If} $4 <> 0
+    ${AndIf} $3 < 65536
+      StrCpy $4 $3
+    ${Else}
+      StrCpy $4 -1
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r2)'
+  ${EndIf}
+  StrCpy $0 $4
+  Pop $4
+  Pop $3
+  Pop $2
+  Exch
+  Pop $1
+  Exch $0
+FunctionEnd
+
 Section "Uninstall"
+  ; The apps-list entry and the shortcuts are this installation's only while
+  ; the entry names this folder.
+  StrCpy $MadeFolder ""
+  StrCpy $4 0
+  ReadRegStr $0 HKCU "${APP_KEY}" "InstallLocation"
+  ${If} $0 == ""
+  ${OrIf} $0 == $INSTDIR
+    StrCpy $4 1
+    ReadRegStr $MadeFolder HKCU "${APP_KEY}" "SetupMadeFolder"
+  ${EndIf}
   ; What setup installed, as it listed it; the disc image and its sheet only
   ; when the import placed them (a dump of the player's used where it lay is
   ; not listed). Without the list this is no folder of ours: nothing below
   ; it is removed but setup's own files by name.
   ${If} ${FileExists} "$INSTDIR\${INSTALLED_LIST}"
+    ; The key layout setup copied from the kit's default, unchanged, is
+    ; setup's; one the player changed is theirs and stays.
+    Push "$INSTDIR\game\keybinds.ini"
+    Push "$INSTDIR\kit\defaults\keybinds.ini"
+    Call un.SameSmallFiles
+    Pop $0
+    ${If} $0 == 1
+      StrCpy $FileOpPath "$INSTDIR\game\keybinds.ini"
+      Call un.DeleteWaiting
+    ${EndIf}
+    DetailPrint "Removing the programs, the kit and what the builds made"
     Call un.RemoveListedFiles
     ; What the builds made, in a folder that is ours.
-    !insertmacro DeleteWaiting "$INSTDIR\game\${GAME_EXE}"
-    !insertmacro DeleteWaiting "$INSTDIR\game\${BUILD_STAMP}"
+    StrCpy $FileOpPath "$INSTDIR\game\${GAME_EXE}"
+    Call un.DeleteWaiting
+    ${If} $FileOpError != ""
+      DetailPrint "Cannot remove $FileOpPath: $FileOpError"
+    ${EndIf}
+    StrCpy $FileOpPath "$INSTDIR\game\${BUILD_STAMP}"
+    Call un.DeleteWaiting
     RMDir /r "$INSTDIR\game\cache"
     RMDir /r "$INSTDIR\work"
   ${EndIf}
@@ -1081,19 +1681,18 @@ Section "Uninstall"
   ${EndIf}
 
   ; Run in place (_?=), the uninstaller cannot remove itself: a copy in the
-  ; temporary folder does, once this process has ended.
+  ; temporary folder does, once this process has ended, and with it the
+  ; folders setup made.
   ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
     InitPluginsDir
     CopyFiles /SILENT "$EXEPATH" "$TEMP\QuellmarkVantorel-remove-uninstaller.exe"
     System::Call 'kernel32::GetCurrentProcessId() i.r0'
-    Exec '"$TEMP\QuellmarkVantorel-remove-uninstaller.exe" /S /REMOVE-AFTER=$0 _?=$INSTDIR'
+    Exec '"$TEMP\QuellmarkVantorel-remove-uninstaller.exe" /S "/REMOVE-AFTER=$0" "/MADE=$MadeFolder" _?=$INSTDIR'
+  ${Else}
+    Call un.RemoveMadeFolders
   ${EndIf}
 
-  ; The apps-list entry and the shortcuts are this installation's only while
-  ; the entry names this folder.
-  ReadRegStr $0 HKCU "${APP_KEY}" "InstallLocation"
-  ${If} $0 == ""
-  ${OrIf} $0 == $INSTDIR
+  ${If} $4 == 1
     Delete "${START_MENU}\${PRODUCT}.lnk"
     Delete "${START_MENU}\Select disc image.lnk"
     RMDir "${START_MENU}"

@@ -59,9 +59,10 @@ if(SIGNING_CERT)
   list(APPEND defines "-DSIGN_COMMAND=${sign_command}")
 endif()
 
-# The installer writes its payload file by file and lists each one as it
-# writes it (the list the uninstaller and an upgrade remove): a macro made
-# here, from the staged payload, once "Select disc image" is part of it.
+# The installer writes its payload file by file (PlaceFile, which waits for
+# a file another program holds) and lists each one as it writes it (the list
+# the uninstaller and an upgrade remove): a macro made here, from the staged
+# payload, once "Select disc image" is part of it.
 function(write_payload_list nsh)
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${PAYLOAD} ${PAYLOAD}/*)
   list(SORT files)
@@ -81,7 +82,10 @@ function(write_payload_list nsh)
       endif()
       set(current_dir "${dir}")
     endif()
-    string(APPEND text "  File \"${PAYLOAD}/${file}\"\n  FileWriteUTF16LE \${list} \"${file_text}$\\r$\\n\"\n")
+    get_filename_component(name "${file}" NAME)
+    string(REPLACE "$" "$$" name_text "${name}")
+    string(APPEND text "  !insertmacro PlaceFile \"${PAYLOAD}/${file}\" \"${name_text}\"\n"
+                       "  FileWriteUTF16LE \${list} \"${file_text}$\\r$\\n\"\n")
   endforeach()
   string(APPEND text "  SetOutPath \"$INSTDIR\"\n!macroend\n")
   file(WRITE ${nsh} "${text}")

@@ -1,10 +1,11 @@
 // window_texts.exe <title prefix> <output file>
 //
 // Writes, in UTF-8, the texts of every visible top-level window whose title
-// starts with the prefix: the title, then each visible control's text, and
-// each row of a list view (the installer's details list, which answers only
-// with its text in its own process's memory). The installer tests read the
-// wizard's pages with it, as a player reads them.
+// starts with the prefix: the title, then each visible control's text (and
+// whether it is ticked or greyed out), and each row of a list view (the
+// installer's details list, which answers only with its text in its own
+// process's memory). The installer tests read the wizard's pages with it, as
+// a player reads them.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -76,6 +77,11 @@ BOOL CALLBACK writeControl(HWND control, LPARAM lParam) {
     } else if (IsWindowVisible(control)) {
         const std::wstring text = windowText(control);
         if (!text.empty()) search.out += "text: " + wideToUtf8(text) + "\n";
+        // What a player sees of a control besides its text: a tick, and a greyed-out field.
+        if (!text.empty() && std::wstring(className) == WC_BUTTONW &&
+            SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            search.out += "ticked: " + wideToUtf8(text) + "\n";
+        if (!text.empty() && !IsWindowEnabled(control)) search.out += "disabled: " + wideToUtf8(text) + "\n";
     }
     return TRUE;
 }

@@ -12,7 +12,8 @@
 //       deletes it once it is written when it is an .exe: an antivirus taking
 //       a new, unknown program.
 //
-// It prints "watching" once the watch is armed and runs until it is ended
+// It prints "watching" once the watch is armed, "held <name>" for each file
+// it holds and "removed <path>" for each it deletes, and runs until it is ended
 // (the tests start it in a kill-on-close job).
 #include <windows.h>
 
@@ -67,6 +68,9 @@ bool look(const Pending& file, bool quarantine, milliseconds holdFor, millisecon
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     held.push_back({handle, Clock::now() + (isExe(file.path) ? holdProgramFor : holdFor)});
+    // The name alone: the console may not spell every letter of the folders above it.
+    std::printf("held %ls\n", file.path.filename().c_str());
+    std::fflush(stdout);
     return true;
 }
 
