@@ -546,7 +546,8 @@ uint64_t firstTrackSectors(const ImportPlan& plan) {
     }
     facts.sha256 = *wholeDigest;
     for (size_t i = 0; i < plan.inputs.size(); ++i) {
-        facts.files.push_back({plan.inputs[i].name, plan.inputs[i].size, digests[i], plan.sheet.files[i].tracks.size()});
+        const InputFile& input = plan.inputs[i];
+        facts.files.push_back({input.name, input.size, digests[i], plan.sheet.files[i].tracks.size()});
     }
     std::ifstream firstTrack(plan.inputs.front().path, std::ios::binary);
     facts.dataTrack = readDataTrack(firstTrack, firstTrackSectors(plan));

@@ -14,7 +14,7 @@ const std::string systemCnfIdentifier = "SYSTEM.CNF;1";
 constexpr uint32_t maxSystemCnfBytes = 64 * 1024;
 constexpr uint32_t maxRootBytes = 1024 * 1024;
 
-std::string againTail() { return ": the copy is incomplete. Copy or dump it again."; }
+const std::string incomplete = ": the copy is incomplete. Copy or dump it again.";
 
 std::string sizeLine(const std::string& what, uint64_t size, const std::string& sha256) {
     std::string line = what + ": " + std::to_string(size) + " bytes";
@@ -45,9 +45,10 @@ std::vector<std::string> detailsOf(const DumpFacts& dump, const DiscIdentity& su
         details.push_back(line);
     }
     const DataTrack& data = dump.dataTrack;
-    details.push_back("The dump's first track: " + std::to_string(data.sectors) + " sectors; " +
-                      (data.volumeSectors ? "its file system's volume: " + std::to_string(*data.volumeSectors) + " sectors"
-                                          : std::string("no ISO 9660 volume descriptor")));
+    const std::string volume = data.volumeSectors
+                                   ? "its file system's volume: " + std::to_string(*data.volumeSectors) + " sectors"
+                                   : std::string("no ISO 9660 volume descriptor");
+    details.push_back("The dump's first track: " + std::to_string(data.sectors) + " sectors; " + volume);
     details.push_back("Boot program: " + data.bootProgram.value_or("none found") + "; the supported disc's: " +
                       supportedBootProgram);
     return details;
@@ -58,7 +59,8 @@ std::string fileOrFiles(const DumpFacts& dump) {
     return "The track files of your dump hold ";
 }
 
-std::string playerMessage(const DumpFacts& dump, const DiscIdentity& supported, const std::vector<uint64_t>& trackSizes) {
+std::string playerMessage(const DumpFacts& dump, const DiscIdentity& supported,
+                          const std::vector<uint64_t>& trackSizes) {
     const DataTrack& data = dump.dataTrack;
     const bool supportedProgram = data.bootProgram && sameBootProgram(*data.bootProgram, supportedBootProgram);
     const size_t trackCount = trackSizes.size();
@@ -72,8 +74,8 @@ std::string playerMessage(const DumpFacts& dump, const DiscIdentity& supported, 
             if (sameBytes || (k == 0 && supportedProgram && file.size == trackSizes[0])) {
                 return "The file " + file.name + " is track " + std::to_string(k + 1) + " of " +
                        std::to_string(trackCount) +
-                       " of the supported disc, and no .cue sheet beside it names it: put the dump's .cue sheet and all "
-                       "its track files in one folder, then select the sheet.";
+                       " of the supported disc, and no .cue sheet beside it names it: put the dump's .cue sheet and "
+                       "all its track files in one folder, then select the sheet.";
             }
         }
     }
@@ -83,26 +85,27 @@ std::string playerMessage(const DumpFacts& dump, const DiscIdentity& supported, 
                supportedDiscCode + ".";
     }
     // A split dump, one file per track: the file cut short is named.
-    const bool filePerTrack = dump.fromSheet && dump.files.size() == trackCount &&
-                              std::all_of(dump.files.begin(), dump.files.end(), [](const DumpFile& f) { return f.tracks == 1; });
+    const bool filePerTrack =
+        dump.fromSheet && dump.files.size() == trackCount &&
+        std::all_of(dump.files.begin(), dump.files.end(), [](const DumpFile& file) { return file.tracks == 1; });
     if (filePerTrack) {
         for (size_t k = 0; k < trackCount; ++k) {
             const DumpFile& file = dump.files[k];
             if (file.size < trackSizes[k]) {
                 return "The track file " + file.name + " is " + groupedNumber(file.size) +
                        " bytes; this track of the supported disc is " + groupedNumber(trackSizes[k]) + " bytes" +
-                       againTail();
+                       incomplete;
             }
         }
     }
     const bool dataTrackCut = data.volumeSectors && data.sectors < *data.volumeSectors;
     if (dump.size() < supported.size && (supportedProgram || dataTrackCut)) {
         return fileOrFiles(dump) + groupedNumber(dump.size()) + " bytes; the supported disc is " +
-               groupedNumber(supported.size) + " bytes" + againTail();
+               groupedNumber(supported.size) + " bytes" + incomplete;
     }
     if (dataTrackCut) {
         return "The file " + dump.files.front().name + " ends before the file system of its data track does" +
-               againTail();
+               incomplete;
     }
     if (supportedProgram) {
         return "This dump is of the supported release, but its content differs from the supported disc: it is "
@@ -120,7 +123,8 @@ DataTrack readDataTrack(std::istream& track, uint64_t sectors) {
     data.sectors = sectors;
     const std::optional<std::string> descriptor =
         iso9660::readUserData(track, iso9660::volumeDescriptorSector, iso9660::sectorDataSize);
-    const std::optional<iso9660::PrimaryVolume> volume = descriptor ? iso9660::primaryVolume(*descriptor) : std::nullopt;
+    const std::optional<iso9660::PrimaryVolume> volume =
+        descriptor ? iso9660::primaryVolume(*descriptor) : std::nullopt;
     if (!volume) return data;
     data.volumeSectors = volume->sectors;
     if (volume->rootBytes > maxRootBytes) return data;

@@ -398,7 +398,9 @@ TEST(DiscImportTest, ImportsWhatItCanAndExplainsTheRestLeavingAGoodImageAlone) {
                     << "no line begins \"" << c.note << "\"";
             }
             if (c.exitCode == 0) {
-                EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+                // Missing, it fails this case and leaves the next ones to run.
+                EXPECT_TRUE(fs::exists(discImagePath(installation)) &&
+                            readFileBytes(discImagePath(installation)) == demoImage());
                 EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
             } else {
                 EXPECT_FALSE(fs::exists(discImagePath(installation).parent_path())) << "a failed import left the disc folder";
