@@ -16,6 +16,13 @@ constexpr uint32_t maxRootBytes = 1024 * 1024;
 
 const std::string incomplete = ": the copy is incomplete. Copy or dump it again.";
 
+// "4 816 896": a figure the player reads in a sentence.
+std::string groupedNumber(uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ' ');
+    return digits;
+}
+
 std::string sizeLine(const std::string& what, uint64_t size, const std::string& sha256) {
     std::string line = what + ": " + std::to_string(size) + " bytes";
     if (size % rawSectorBytes == 0) {
@@ -150,12 +157,6 @@ uint64_t DumpFacts::size() const {
 Diagnosis diagnoseDump(const DumpFacts& dump, const DiscIdentity& supported) {
     const std::vector<uint64_t> trackSizes = discTrackSizes(supported);
     return {playerMessage(dump, supported, trackSizes), detailsOf(dump, supported, trackSizes)};
-}
-
-std::string groupedNumber(uint64_t number) {
-    std::string digits = std::to_string(number);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ' ');
-    return digits;
 }
 
 }  // namespace quellmark::setup

@@ -51,7 +51,4 @@ struct Diagnosis {
 
 Diagnosis diagnoseDump(const DumpFacts& dump, const DiscIdentity& supported);
 
-// "4 816 896": figures a player reads in a sentence.
-std::string groupedNumber(uint64_t number);
-
 }  // namespace quellmark::setup
