@@ -71,9 +71,12 @@ GameStart launchGame(LauncherModel& model, bool headless) {
                                         folders.installation.wstring(), {input.get(), log.get(), log.get(), false});
     } catch (const StartRefused& refused) {
         if (classifyStartRefusal(refused.code()) != StartRefusal::Other) return {false, utf8ToWide(refused.what())};
-        // The stamp vouched for it when the state became Ready.
+        // The stamp vouched for it when the state became Ready. Gone now, the
+        // game needs a build, as a start-up without it would have found: the
+        // page then offers the build the message asks for.
         std::error_code missing;
         if (!std::filesystem::exists(gameExecutable(folders), missing) && !missing) {
+            settleBuiltState(model);
             return {false, utf8ToWide(removedBuildMessage(pathToUtf8(gameExecutable(folders))))};
         }
         return {};

@@ -34,7 +34,8 @@ struct GameStart {
     explicit operator bool() const { return started; }
 };
 // Saves the settings and starts the game; on success the model's gameProcess
-// holds it.
+// holds it. A start refused because the built game is gone leaves the state
+// a start-up without it gives (NeedsBuild, with the reason).
 GameStart launchGame(LauncherModel& model, bool headless);
 // Run on every WM_TIMER tick: once the game has ended, returns to Ready or
 // NeedsBuild, warns about an unexpected exit code, and ends the launcher when

@@ -3,23 +3,27 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/text.h"
 #include "setup/cue_sheet_reader.h"
 #include "setup/merged_sheet.h"
 
 namespace quellmark::setup {
 namespace {
 
-// Twelve hex digits tell two dumps apart and fit in a sentence.
-std::string shortDigest(const std::string& sha256) { return sha256.substr(0, 12); }
-
-std::string figures(const DiscIdentity& disc) {
-    return std::to_string(disc.size) + " bytes, SHA-256 " + shortDigest(disc.sha256);
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
 }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
 const DiscIdentity& supportedDisc() {
-    static const DiscIdentity disc{QUELLMARK_DISC_SIZE, QUELLMARK_DISC_SHA256, QUELLMARK_DISC_TRACKS};
+    static const DiscIdentity disc{QUELLMARK_DISC_SIZE, QUELLMARK_DISC_SHA256, QUELLMARK_DISC_TRACKS,
+                                   digestList(QUELLMARK_DISC_TRACK_SHA256)};
     return disc;
 }
 
@@ -43,32 +47,70 @@ std::vector<CueTrack> discTracks(const std::string& layout) {
     return tracks;
 }
 
+std::vector<uint64_t> discTrackSizes(const DiscIdentity& disc) {
+    const std::vector<CueTrack> tracks = discTracks(disc.tracks);
+    const uint64_t sectors = disc.size / rawSectorBytes;
+    std::vector<uint64_t> sizes;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const uint64_t first = tracks[i].indexes.front().frame;
+        const uint64_t end = i + 1 < tracks.size() ? tracks[i + 1].indexes.front().frame : sectors;
+        if (end <= first) throw std::invalid_argument("the disc's track layout does not fit its size: " + disc.tracks);
+        sizes.push_back((end - first) * rawSectorBytes);
+    }
+    return sizes;
+}
+
+std::vector<std::string> digestList(const std::string& text) {
+    std::vector<std::string> digests;
+    std::istringstream entries(text);
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        const std::string digest = trimmed(entry);
+        if (digest.size() != 64 || digest.find_first_not_of("0123456789abcdef") != std::string::npos) {
+            throw std::invalid_argument("not a list of SHA-256 digests: " + text);
+        }
+        digests.push_back(digest);
+    }
+    return digests;
+}
+
 std::string discSheet(const DiscIdentity& disc, const std::string& imageName) {
     const CueSheet sheet{{CueFile{imageName, "BINARY", discTracks(disc.tracks)}}};
     return mergedCueSheet(sheet, {disc.size / rawSectorBytes}, imageName);
 }
+
+std::optional<std::string> bootProgramOf(const std::string& systemCnf) {
+    std::istringstream lines(systemCnf);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || asciiUpper(trimmed(line.substr(0, equals))) != "BOOT") continue;
+        // "cdrom:\KQTR_041.70;1", also written "cdrom:KQTR_041.70;1" or with "/".
+        std::string path = trimmed(line.substr(equals + 1));
+        path = path.substr(0, path.find_first_of(" \t"));
+        const size_t nameAt = path.find_last_of(":\\/");
+        std::string name = nameAt == std::string::npos ? path : path.substr(nameAt + 1);
+        name = name.substr(0, name.find(';'));
+        if (!name.empty()) return name;
+    }
+    return std::nullopt;
+}
+
+std::string discCodeOf(const std::string& bootProgram) {
+    // Four letters, "_", three digits, ".", two digits.
+    const std::string& n = bootProgram;
+    const bool coded = n.size() == 11 && isLetter(n[0]) && isLetter(n[1]) && isLetter(n[2]) && isLetter(n[3]) &&
+                       n[4] == '_' && isDigit(n[5]) && isDigit(n[6]) && isDigit(n[7]) && n[8] == '.' &&
+                       isDigit(n[9]) && isDigit(n[10]);
+    if (!coded) return bootProgram;
+    return asciiUpper(n.substr(0, 4)) + "-" + n.substr(5, 3) + n.substr(9, 2);
+}
+
+bool sameBootProgram(const std::string& a, const std::string& b) { return asciiUpper(a) == asciiUpper(b); }
 
 std::string missingTracksMessage(size_t listed, size_t needed) {
     return "The cue sheet lists " + std::to_string(listed) + (listed == 1 ? " track" : " tracks") +
            " where the supported disc has " + std::to_string(needed) +
            ": tracks of your dump are missing. Dump the whole disc again, every track, with the sheet that names "
            "them all.";
-}
-
-std::string notTheSupportedDiscMessage(const DiscIdentity& found, const DiscIdentity& needed) {
-    std::string message =
-        "This dump is not the supported disc: found " + figures(found) + ", needed " + figures(needed) + ". ";
-    if (found.size == needed.size) {
-        return message + "The size is right but the content differs: the dump is damaged or modified. Dump your "
-                         "disc again.";
-    }
-    if (found.size % rawSectorBytes != 0) {
-        return message + "Its size is not a whole number of 2352-byte sectors: the dump is incomplete or damaged. "
-                         "Dump your disc again.";
-    }
-    return message + "It has " + std::to_string(found.size / rawSectorBytes) + " sectors where the supported disc has " +
-           std::to_string(needed.size / rawSectorBytes) +
-           ": it is another release, region or revision. The supported one is the Quellmark USA release KQTR-04170.";
 }
 
 std::string partialSectorTrackMessage(const std::string& trackFile, uint64_t size) {

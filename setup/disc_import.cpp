@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "common/text.h"
 #include "common/win_handle.h"
 #include "setup/cue_sheet_reader.h"
+#include "setup/dump_diagnosis.h"
 #include "setup/dump_form.h"
 #include "setup/import_error.h"
 #include "setup/installed_files.h"
@@ -74,6 +77,7 @@ InputFile openInput(const std::filesystem::path& path, const std::string& name) 
 // What will be copied: the track files in order, and the sheet that
 // describes them (a lone image gets a sheet of one data track).
 struct ImportPlan {
+    std::filesystem::path dump;  // the sheet, or the lone image
     std::vector<InputFile> inputs;
     CueSheet sheet;
     bool fromSheet = false;  // the player's sheet, not a lone image's
@@ -84,6 +88,9 @@ struct ImportPlan {
         return total;
     }
 };
+
+// Older dumping tools save the sheet in the ANSI code page.
+CueSheet readSheetText(const std::string& text) { return readCueSheet(utf8OrCodePageToUtf8(text, GetACP())); }
 
 CueSheet loneImageSheet(const std::string& name) {
     CueTrack track;
@@ -126,9 +133,9 @@ ImportPlan planFromSheet(InputFile sheetFile) {
         }
     }
     ImportPlan plan;
+    plan.dump = sheetFile.path;
     plan.fromSheet = true;
-    // Older dumping tools save the sheet in the ANSI code page.
-    plan.sheet = readCueSheet(utf8OrCodePageToUtf8(text, GetACP()));
+    plan.sheet = readSheetText(text);
     for (const CueFile& file : plan.sheet.files) {
         if (file.type != "BINARY") {
             failImport(ImportExit::FormNotImportable,
@@ -149,7 +156,38 @@ ImportPlan planFromSheet(InputFile sheetFile) {
     return plan;
 }
 
-ImportPlan planImport(const std::filesystem::path& dump) {
+// A cue sheet in the folder of a chosen track file that names it: the player
+// chose one file of a dump whose sheet is right beside it. Sheets that cannot
+// be read are passed over; the first by name that names the file is taken.
+std::optional<std::filesystem::path> sheetNaming(const std::filesystem::path& trackFile) {
+    std::vector<std::filesystem::path> sheets;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(trackFile.parent_path(), error)) {
+        std::error_code entryError;
+        if (asciiLower(pathToUtf8(entry.path().extension())) == ".cue" && entry.is_regular_file(entryError) &&
+            entry.file_size(entryError) <= maxCueSheetBytes) {
+            sheets.push_back(entry.path());
+        }
+    }
+    std::sort(sheets.begin(), sheets.end());
+    for (const std::filesystem::path& sheet : sheets) {
+        try {
+            for (const CueFile& file : readSheetText(readFileBytes(sheet)).files) {
+                if (sameFile(sheet.parent_path() / utf8ToWide(file.name), trackFile)) return sheet;
+            }
+        } catch (const std::exception&) {
+            // Not a sheet, or not readable: not the dump's.
+        }
+    }
+    return std::nullopt;
+}
+
+bool isTrackOf(uint64_t size, const DiscIdentity& supported) {
+    const std::vector<uint64_t> sizes = discTrackSizes(supported);
+    return sizes.size() > 1 && std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+}
+
+ImportPlan planImport(const std::filesystem::path& dump, const DiscIdentity& supported, const ImportNote& note) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(dump, error)) {
         failOther("The selected file does not exist: " + pathToUtf8(dump) + ".");
@@ -157,8 +195,23 @@ ImportPlan planImport(const std::filesystem::path& dump) {
     InputFile input = openInput(dump, pathToUtf8(dump.filename()));
     const DumpForm form = recogniseDumpForm(input.head, input.size, asciiLower(pathToUtf8(dump.extension())));
     if (form == DumpForm::CueSheet) return planFromSheet(std::move(input));
-    if (form != DumpForm::RawImage) failImport(ImportExit::FormNotImportable, formMessage(form));
+    // An audio track does not begin like a data sector: a file that does
+    // not is still a track file when a sheet beside it names it, or when it
+    // has the size of a track of the disc (its bytes will tell).
+    if (form != DumpForm::RawImage && form != DumpForm::NotADiscImage) {
+        failImport(ImportExit::FormNotImportable, formMessage(form));
+    }
+    if (const std::optional<std::filesystem::path> sheet = sheetNaming(dump)) {
+        note("The cue sheet " + pathToUtf8(*sheet) + " names " + input.name +
+             ": the dump is that sheet with all its track files.");
+        input.handle.reset();
+        return planFromSheet(openInput(*sheet, pathToUtf8(sheet->filename())));
+    }
+    if (form == DumpForm::NotADiscImage && !isTrackOf(input.size, supported)) {
+        failImport(ImportExit::FormNotImportable, formMessage(form));
+    }
     ImportPlan plan;
+    plan.dump = dump;
     plan.sheet = loneImageSheet(input.name);
     plan.inputs.push_back(std::move(input));
     return plan;
@@ -415,17 +468,34 @@ private:
 };
 
 // Reads every input to its recorded size, hashes it and, given a copy,
-// writes it there; reports progress from 1 to 99. Returns the digest text.
+// writes it there; reports progress from 1 to 99. Returns the digest text;
+// given inputDigests, also each input's own digest there (a chunk never
+// holds bytes of two inputs).
 std::string copyAndHash(std::vector<InputFile>& inputs, HANDLE copy, const std::string& writeFailure,
-                        const std::string& phrase, const ImportProgress& progress) {
+                        const std::string& phrase, const ImportProgress& progress,
+                        std::vector<std::string>* inputDigests = nullptr) {
     uint64_t total = 0;
     for (const InputFile& input : inputs) total += input.size;
     ChunkRing ring(inputs, copy, writeFailure);
     Sha256Stream sha;
+    std::optional<Sha256Stream> inputSha;
+    if (inputDigests) inputSha.emplace();
+    size_t input = 0;
+    uint64_t inputLeft = inputs.empty() ? 0 : inputs.front().size;
     uint64_t done = 0;
     int lastPercent = -1;
     for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
         sha.add(chunk.data(), chunk.size());
+        if (inputSha) {
+            // Empty inputs have no chunk: their digest is that of nothing.
+            while (inputLeft == 0) {
+                inputDigests->push_back(inputSha->finishHex());
+                inputSha.emplace();
+                inputLeft = inputs[++input].size;
+            }
+            inputSha->add(chunk.data(), chunk.size());
+            inputLeft -= chunk.size();
+        }
         ring.hashed();
         done += chunk.size();
         const auto percent = static_cast<int>(1 + done * 98 / total);
@@ -433,7 +503,57 @@ std::string copyAndHash(std::vector<InputFile>& inputs, HANDLE copy, const std::
         lastPercent = percent;
     }
     ring.finish();
+    if (inputSha) {
+        while (inputDigests->size() < inputs.size()) {
+            inputDigests->push_back(inputSha->finishHex());
+            inputSha.emplace();
+        }
+    }
     return sha.finishHex();
+}
+
+// The sectors of the dump's first track: up to where its sheet starts the
+// next track in the same file, or the whole file.
+uint64_t firstTrackSectors(const ImportPlan& plan) {
+    uint64_t sectors = plan.inputs.front().size / rawSectorBytes;
+    const std::vector<CueTrack>& tracks = plan.sheet.files.front().tracks;
+    if (tracks.size() > 1) sectors = std::min<uint64_t>(sectors, tracks[1].indexes.front().frame);
+    return sectors;
+}
+
+// Tells the player what the dump is, with the figures behind it in the
+// notes. The inputs are hashed again, each on its own, unless a pass that
+// already read them has nothing to add (a lone file); that pass reports no
+// progress, as the bar has been filled once.
+[[noreturn]] void refuseDump(ImportPlan& plan, const DiscIdentity& supported, const ImportNote& note,
+                             const ImportProgress& progress, std::optional<std::string> wholeDigest = std::nullopt) {
+    DumpFacts facts;
+    facts.fromSheet = plan.fromSheet;
+    std::vector<std::string> digests;
+    if (wholeDigest && plan.inputs.size() == 1) {
+        digests.push_back(*wholeDigest);
+    } else {
+        for (InputFile& input : plan.inputs) {
+            LARGE_INTEGER afterHead{};
+            afterHead.QuadPart = static_cast<LONGLONG>(input.head.size());
+            if (!SetFilePointerEx(input.handle.get(), afterHead, nullptr, FILE_BEGIN)) {
+                failOther("Cannot read " + pathToUtf8(input.path));
+            }
+        }
+        const ImportProgress quiet = [](int, const std::string&) {};
+        wholeDigest = copyAndHash(plan.inputs, nullptr, {}, "Checking your dump", wholeDigest ? quiet : progress,
+                                  &digests);
+    }
+    facts.sha256 = *wholeDigest;
+    for (size_t i = 0; i < plan.inputs.size(); ++i) {
+        const InputFile& input = plan.inputs[i];
+        facts.files.push_back({input.name, input.size, digests[i], plan.sheet.files[i].tracks.size()});
+    }
+    std::ifstream firstTrack(plan.inputs.front().path, std::ios::binary);
+    facts.dataTrack = readDataTrack(firstTrack, firstTrackSectors(plan));
+    const Diagnosis diagnosis = diagnoseDump(facts, supported);
+    for (const std::string& detail : diagnosis.details) note(detail);
+    failImport(ImportExit::NotTheSupportedDisc, diagnosis.message);
 }
 
 void checkFreeSpace(const std::filesystem::path& folder, uint64_t imageSize) {
@@ -453,12 +573,12 @@ void checkFreeSpace(const std::filesystem::path& folder, uint64_t imageSize) {
 // is then checked where it lies and never copied over itself. A dump that
 // only partly lies there cannot be merged into it without replacing the
 // player's files, so it is refused.
-bool usedInPlace(const std::filesystem::path& dump, const ImportPlan& plan, const std::filesystem::path& installation) {
+bool usedInPlace(const ImportPlan& plan, const std::filesystem::path& installation) {
     const std::filesystem::path image = discImagePath(installation);
     const bool imageIsInput = std::any_of(plan.inputs.begin(), plan.inputs.end(),
                                           [&](const InputFile& input) { return sameFile(input.path, image); });
     if (imageIsInput && plan.inputs.size() == 1) return true;
-    if (imageIsInput || sameFile(dump, cueSheetPath(installation))) {
+    if (imageIsInput || sameFile(plan.dump, cueSheetPath(installation))) {
         failOther("Your dump lies in the installation's disc folder under the names setup gives the disc image "
                   "and its sheet, which it would have to replace. Move the dump to another folder and select it "
                   "there.");
@@ -483,7 +603,8 @@ std::filesystem::path importLockPath(const std::filesystem::path& installation) 
 }
 
 void importDisc(const std::filesystem::path& dump, const std::filesystem::path& installation,
-                const DiscIdentity& supported, const ImportProgress& progress) {
+                const DiscIdentity& supported, const ImportProgress& progress, const ImportNote& noteOrNone) {
+    const ImportNote note = noteOrNone ? noteOrNone : [](const std::string&) {};
     progress(0, "Reading your dump");
     std::error_code error;
     if (!std::filesystem::is_directory(installation, error)) {
@@ -498,7 +619,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     removeStaleFile(temporaryImagePath(installation));
     removeStaleFile(staleSheet);
 
-    ImportPlan plan = planImport(dump);
+    ImportPlan plan = planImport(dump, supported, note);
     const uint64_t size = plan.totalSize();
     if (size < supported.size && plan.fromSheet) {
         // A sheet that left tracks out (a dump of the data track alone, or a
@@ -508,11 +629,8 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
         const size_t needed = discTracks(supported.tracks).size();
         if (listed < needed) failImport(ImportExit::NotTheSupportedDisc, missingTracksMessage(listed, needed));
     }
-    if (size != supported.size) {
-        // Nothing to place: only hashed, for the message.
-        const std::string sha256 = copyAndHash(plan.inputs, nullptr, {}, "Checking your dump", progress);
-        failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
-    }
+    // Nothing to place: only hashed, for the diagnosis.
+    if (size != supported.size) refuseDump(plan, supported, note, progress);
     std::vector<uint64_t> sectors;
     for (size_t i = 0; i < plan.inputs.size(); ++i) {
         const InputFile& input = plan.inputs[i];
@@ -526,11 +644,9 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     // dump's sheet must still place its tracks inside its files.
     mergedCueSheet(plan.sheet, sectors, pathToUtf8(image.filename()));
     const std::string sheet = discSheet(supported, pathToUtf8(image.filename()));
-    if (usedInPlace(dump, plan, installation)) {
+    if (usedInPlace(plan, installation)) {
         const std::string sha256 = copyAndHash(plan.inputs, nullptr, {}, "Checking your disc image", progress);
-        if (sha256 != supported.sha256) {
-            failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
-        }
+        if (sha256 != supported.sha256) refuseDump(plan, supported, note, progress, sha256);
         // The player's own sheet stays as they wrote it; a missing one is ours to write.
         if (!std::filesystem::exists(cueSheetPath(installation), error)) {
             writeFileAtomic(cueSheetPath(installation), sheet, importPatience);
@@ -545,9 +661,7 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     TemporaryImage copy(temporaryImagePath(installation));
     const std::string sha256 = copyAndHash(plan.inputs, copy.handle(), cannotWriteDiscFolder(folder.path()),
                                            "Copying and checking your disc image", progress);
-    if (sha256 != supported.sha256) {
-        failImport(ImportExit::NotTheSupportedDisc, notTheSupportedDiscMessage({size, sha256}, supported));
-    }
+    if (sha256 != supported.sha256) refuseDump(plan, supported, note, progress, sha256);
     // The dump may be the installation's own image: let go of it before it is replaced.
     plan.inputs.clear();
     copy.placeAt(image);

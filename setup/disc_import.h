@@ -16,6 +16,10 @@ namespace quellmark::setup {
 
 // Called with each progress step (percent 0 to 100 and a fixed phrase).
 using ImportProgress = std::function<void(int percent, const std::string& text)>;
+// Called with each line that says what the import found, for the log and the
+// installer's details list: the sheet it used in place of a chosen track
+// file, and the sizes, sectors and digests behind a refusal.
+using ImportNote = std::function<void(const std::string& line)>;
 
 // Where the import works besides the image and its sheet: the copy in
 // progress and the lock that keeps a second import out.
@@ -25,6 +29,6 @@ std::filesystem::path importLockPath(const std::filesystem::path& installation);
 // Fails with ImportError (its exit code says which kind) or another
 // standard error (any other failure).
 void importDisc(const std::filesystem::path& dump, const std::filesystem::path& installation,
-                const DiscIdentity& supported, const ImportProgress& progress);
+                const DiscIdentity& supported, const ImportProgress& progress, const ImportNote& note = {});
 
 }  // namespace quellmark::setup

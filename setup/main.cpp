@@ -4,7 +4,9 @@
 // The console program setup runs to place the player's disc image. Its
 // standard output speaks the builder's line protocol, so the installer and a
 // person at a console read it alike: "PROGRESS <percent> <text>" lines while
-// it works, one final "ERROR <message>" line on failure. Each line is flushed
+// it works, one final "ERROR <message>" line on failure, and plain lines
+// between them that say what it found (the sheet it used in place of a
+// chosen track file; the figures behind a refusal). Each line is flushed
 // as it is written, because the installer shows them as they arrive; the
 // same lines go to "disc-import.log" in the installation folder. The exit
 // code says how it ended (setup/import_error.h).
@@ -102,8 +104,10 @@ int runDiscImport(std::vector<std::wstring> arguments) {
         const std::filesystem::path dump = std::filesystem::absolute(arguments[0]);
         const std::filesystem::path installation = std::filesystem::absolute(arguments[1]);
         output.openLog(installation);
-        importDisc(dump, installation, supportedDisc(),
-                   [&output](int percent, const std::string& text) { output.line(progressLine(percent, text)); });
+        importDisc(
+            dump, installation, supportedDisc(),
+            [&output](int percent, const std::string& text) { output.line(progressLine(percent, text)); },
+            [&output](const std::string& line) { output.line(line); });
     } catch (const ImportError& error) {
         return output.fail(error.exit(), error.what());
     } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,11 +98,6 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     ASSERT_TRUE(out.flush());
 }
 
-std::string digestOf(const std::string& bytes) { return sha256Hex(bytes); }
-
-std::string wrongDiscMessage(const std::string& dumpBytes) {
-    return "ERROR " + setup::notTheSupportedDiscMessage({dumpBytes.size(), digestOf(dumpBytes)}, setup::supportedDisc());
-}
 
 // The ISO 9660 volume of the demo disc as a 2048-byte-sector image.
 std::string isoImage() {
@@ -163,6 +159,7 @@ struct ImportCase {
     DumpWriter write;
     DWORD exitCode;
     std::function<std::string()> lastLine;  // the run's last line
+    std::string note = {};                  // a line the run prints before it, when one is awaited
 };
 
 std::vector<ImportCase> importCases() {
@@ -173,14 +170,23 @@ std::vector<ImportCase> importCases() {
     const auto signature = [](const char* name, std::string bytes) {
         return [name, bytes](const fs::path& dumps) { return singleFile(dumps, utf8ToWide(name), bytes); };
     };
-    std::string oneShort = demoImage();
-    oneShort.resize(oneShort.size() - rawSectorSize);
+    const auto cutBy = [](uint64_t bytes) {
+        return [bytes](const fs::path& dumps) {
+            return singleFile(dumps, L"Quellmark.bin", demoImage().substr(0, demoImage().size() - bytes));
+        };
+    };
     KitOptions altered;
     altered.discFault = DiscFault::ProgramAltered;
     const std::string otherContent = discImage(altered);
+    KitOptions otherProgram;
+    otherProgram.discFault = DiscFault::ProgramMissing;  // boots KQTR_041.71
+    const std::string otherRelease = discImage(otherProgram);
     KitOptions longer;
     longer.discSize = 2100ull * rawSectorSize;
-    const std::string otherRevision = discImage(longer);
+    longer.programIdentifier = "SLUS_999.99;1";
+    const std::string otherRegion = discImage(longer);
+    const std::string trackOne = "Quellmark (USA) (Track 1).bin";
+    const std::string incomplete = ": the copy is incomplete. Copy or dump it again.";
     return {
         {"image and sheet under other names", imageWithSheetNaming("Quellmark (USA).bin"), 0, line(ready)},
         {"a sheet naming its image in another letter case", imageWithSheetNaming("QUELLMARK (usa).BIN"), 0,
@@ -273,24 +279,91 @@ std::vector<ImportCase> importCases() {
          2,
          error("The cue sheet names a WAVE file, Track 2.wav; the game needs every track as raw binary data. Make a "
                "raw .bin/.cue dump of your disc.")},
-        {"right size, other content",
-         [otherContent](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherContent); }, 1,
-         [otherContent] { return wrongDiscMessage(otherContent); }},
-        {"one sector short", [oneShort](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", oneShort); },
-         1, [oneShort] { return wrongDiscMessage(oneShort); }},
-        {"another revision (more sectors), split",
-         [otherRevision](const fs::path& dumps) {
-             writeBytes(dumps / L"Track 1.bin", otherRevision.substr(0, 1000 * rawSectorSize));
-             writeBytes(dumps / L"Track 2.bin", otherRevision.substr(1000 * rawSectorSize));
+        // The player's commonest mistake: one track file of a split dump
+        // opened, its sheet beside it. The sheet is the dump.
+        {"the data track file chosen, its sheet beside it",
+         [trackOne](const fs::path& dumps) {
+             splitDump(dumps, oneAudioTrack, {0, 1598});
+             return dumps / utf8ToWide(trackOne);
+         },
+         0, line(ready), "The cue sheet "},
+        {"the audio track file chosen, its sheet beside it",
+         [](const fs::path& dumps) {
+             splitDump(dumps, twoAudioTracks, {0, 1500, 1800});
+             return dumps / L"Quellmark (USA) (Track 3).bin";
+         },
+         0, line(ready), "The cue sheet "},
+        {"the data track file alone",
+         [](const fs::path& dumps) { return singleFile(dumps, L"Track 01.bin", sectors(demoImage(), 0, 1598)); }, 1,
+         error("The file Track 01.bin is track 1 of 2 of the supported disc, and no .cue sheet beside it names it: "
+               "put the dump's .cue sheet and all its track files in one folder, then select the sheet.")},
+        {"the audio track file alone, beside a sheet that names other files",
+         [](const fs::path& dumps) {
+             writeBytes(dumps / L"Other.cue", cueSheet("Other.bin"));
+             return singleFile(dumps, L"Track 02.bin", sectors(demoImage(), 1598, 450));
+         },
+         1,
+         error("The file Track 02.bin is track 2 of 2 of the supported disc, and no .cue sheet beside it names it: "
+               "put the dump's .cue sheet and all its track files in one folder, then select the sheet.")},
+        {"an image cut short on a whole sector", cutBy(rawSectorSize), 1,
+         error("The file Quellmark.bin is 4 814 544 bytes; the supported disc is 4 816 896 bytes" + incomplete)},
+        {"an image cut short mid-sector", cutBy(1000), 1,
+         error("The file Quellmark.bin is 4 815 896 bytes; the supported disc is 4 816 896 bytes" + incomplete)},
+        // Cut inside the data track, past its program and SYSTEM.CNF: its
+        // own file system says it is incomplete.
+        {"an image cut short inside its data track", cutBy(1000 * rawSectorSize), 1,
+         error("The file Quellmark.bin is 2 464 896 bytes; the supported disc is 4 816 896 bytes" + incomplete)},
+        {"a split dump whose audio track file is short",
+         [](const fs::path& dumps) {
+             const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1598});
+             writeBytes(dumps / L"Quellmark (USA) (Track 2).bin", sectors(demoImage(), 1598, 100));
+             return sheet;
+         },
+         1,
+         error("The track file Quellmark (USA) (Track 2).bin is 235 200 bytes; this track of the supported disc is "
+               "1 058 400 bytes" + incomplete)},
+        {"a split dump whose data track file is short mid-sector",
+         [trackOne](const fs::path& dumps) {
+             const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1598});
+             writeBytes(dumps / utf8ToWide(trackOne), demoImage().substr(0, 1597 * rawSectorSize + 5));
+             return sheet;
+         },
+         1,
+         error("The track file Quellmark (USA) (Track 1).bin is 3 756 149 bytes; this track of the supported disc is "
+               "3 758 496 bytes" + incomplete)},
+        {"another release, same size",
+         [otherRelease](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherRelease); }, 1,
+         error("This is KQTR-04171, not KQTR-04170: another release, region or revision of the game. Select a dump of "
+               "the Quellmark USA release KQTR-04170.")},
+        {"another region with more sectors, split",
+         [otherRegion](const fs::path& dumps) {
+             writeBytes(dumps / L"Track 1.bin", otherRegion.substr(0, 1000 * rawSectorSize));
+             writeBytes(dumps / L"Track 2.bin", otherRegion.substr(1000 * rawSectorSize));
              writeBytes(dumps / L"Other.cue", splitCueSheet({{"Track 1.bin", "MODE2/2352"}, {"Track 2.bin", "AUDIO"}}));
              return dumps / L"Other.cue";
          },
-         1, [otherRevision] { return wrongDiscMessage(otherRevision); }},
+         1,
+         error("This is SLUS-99999, not KQTR-04170: another release, region or revision of the game. Select a dump of "
+               "the Quellmark USA release KQTR-04170.")},
+        {"the supported release, damaged",
+         [otherContent](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherContent); }, 1,
+         error("This dump is of the supported release, but its content differs from the supported disc: it is damaged "
+               "or modified. Dump your disc again (clean the disc; a slower read speed helps).")},
+        {"the supported release, damaged, split",
+         [otherContent](const fs::path& dumps) {
+             writeBytes(dumps / L"Track 1.bin", otherContent.substr(0, 1598 * rawSectorSize));
+             writeBytes(dumps / L"Track 2.bin", otherContent.substr(1598 * rawSectorSize));
+             writeBytes(dumps / L"Q.cue", splitCueSheet({{"Track 1.bin", "MODE2/2352"}, {"Track 2.bin", "AUDIO", 150}}));
+             return dumps / L"Q.cue";
+         },
+         1,
+         error("This dump is of the supported release, but its content differs from the supported disc: it is damaged "
+               "or modified. Dump your disc again (clean the disc; a slower read speed helps).")},
     };
 }
 
-// Checks the lines of a run: only progress lines, and on failure one
-// ERROR line last; percents never go back.
+// Checks the lines of a run: progress lines and the notes of what it found,
+// and on failure one ERROR line last; percents never go back.
 void expectProtocol(const ImportRun& run) {
     EXPECT_TRUE(run.everyLineEndsInCrLf);
     int last = -1;
@@ -300,7 +373,7 @@ void expectProtocol(const ImportRun& run) {
             EXPECT_EQ(i + 1, run.lines.size()) << "an error line that is not the last";
             continue;
         }
-        ASSERT_TRUE(line.starts_with("PROGRESS ")) << line;
+        if (!line.starts_with("PROGRESS ")) continue;
         const int percent = std::stoi(line.substr(9));
         EXPECT_GE(percent, last) << line;
         last = percent;
@@ -319,8 +392,15 @@ TEST(DiscImportTest, ImportsWhatItCanAndExplainsTheRestLeavingAGoodImageAlone) {
             EXPECT_EQ(run.exitCode, c.exitCode);
             EXPECT_EQ(lastLine(run), c.lastLine());
             expectProtocol(run);
+            if (!c.note.empty()) {
+                EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
+                                        [&](const std::string& line) { return line.starts_with(c.note); }))
+                    << "no line begins \"" << c.note << "\"";
+            }
             if (c.exitCode == 0) {
-                EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
+                // Missing, it fails this case and leaves the next ones to run.
+                EXPECT_TRUE(fs::exists(discImagePath(installation)) &&
+                            readFileBytes(discImagePath(installation)) == demoImage());
                 EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
             } else {
                 EXPECT_FALSE(fs::exists(discImagePath(installation).parent_path())) << "a failed import left the disc folder";
@@ -377,6 +457,47 @@ TEST(DiscImportTest, ASheetWithoutTheAudioTrackSaysThatTracksAreMissing) {
     const ImportRun run = importInto(dumps / L"Quellmark.cue", installation);
     EXPECT_EQ(run.exitCode, 1u);
     EXPECT_EQ(lastLine(run), "ERROR " + setup::missingTracksMessage(1, 2));
+}
+
+// The player reads what the file is and what to do; the figures behind it
+// (each file against each track of the disc, the data track against its own
+// file system, the boot program) go to the installer's details list and to
+// the log, as the lines before the error.
+TEST(DiscImportTest, ARefusalsFiguresGoToTheDetailsAndTheLog) {
+    TestFolder folder;
+    const fs::path installation = folder / installationName;
+    fs::create_directories(installation);
+    const fs::path dumps = folder / L"dumps";
+    const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1598});
+    const std::string trackOne = sectors(demoImage(), 0, 1598);
+    const std::string shortTrackTwo = sectors(demoImage(), 1598, 100);
+    writeBytes(dumps / L"Quellmark (USA) (Track 2).bin", shortTrackTwo);
+    const ImportRun run = importInto(sheet, installation);
+    ASSERT_EQ(run.exitCode, 1u);
+
+    const setup::DiscIdentity& disc = setup::supportedDisc();
+    const std::vector<std::string> details{
+        "Track file Quellmark (USA) (Track 1).bin: 3758496 bytes (1598 sectors), SHA-256 " + sha256Hex(trackOne),
+        "Track file Quellmark (USA) (Track 2).bin: 235200 bytes (100 sectors), SHA-256 " + sha256Hex(shortTrackTwo),
+        "All track files together: 3993696 bytes (1698 sectors), SHA-256 " + sha256Hex(trackOne + shortTrackTwo),
+        "The supported disc: 4816896 bytes (2048 sectors), SHA-256 " + disc.sha256,
+        "Track 1 of the supported disc: 3758496 bytes (1598 sectors), SHA-256 " + disc.trackSha256[0] +
+            "; Quellmark (USA) (Track 1).bin is this track",
+        "Track 2 of the supported disc: 1058400 bytes (450 sectors), SHA-256 " + disc.trackSha256[1],
+        "The dump's first track: 1598 sectors; its file system's volume: 1598 sectors",
+        "Boot program: KQTR_041.70; the supported disc's: KQTR_041.70",
+    };
+    std::vector<std::string> notes;
+    for (const std::string& line : run.lines) {
+        if (!line.starts_with("PROGRESS ") && !line.starts_with("ERROR ") && !line.empty()) notes.push_back(line);
+    }
+    EXPECT_EQ(notes, details);
+    EXPECT_EQ(lastLine(run).find("SHA-256"), std::string::npos);
+    std::string output;
+    for (const std::string& line : run.lines) {
+        if (!line.empty()) output += line + "\r\n";
+    }
+    EXPECT_EQ(readFileBytes(installation / setup::importLogName), output);
 }
 
 TEST(DiscImportTest, RefusesACommandLineItDoesNotKnow) {
@@ -544,7 +665,9 @@ TEST(DiscImportTest, ASecondImportWhileOneRunsFailsAtOnce) {
                                                       "ERROR Another disc import into this installation is running. "
                                                       "Wait for it to finish, then try again."}));
     EXPECT_EQ(first.exitCode, 1u);
-    EXPECT_NE(first.output.find("ERROR This dump is not the supported disc: found 419430400 bytes"), std::string::npos);
+    EXPECT_NE(first.output.find("ERROR This dump is not the supported disc, and no game program on it tells which "
+                                "disc it is."),
+              std::string::npos);
     EXPECT_TRUE(readFileBytes(discImagePath(installation)) == demoImage());
     EXPECT_EQ(leftovers(installation), std::vector<std::string>{});
 }

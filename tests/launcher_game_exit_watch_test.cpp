@@ -90,11 +90,13 @@ TEST_F(GameExitWatchTest, NoStartWhenTheSettingsCannotBeSaved) {
 }
 
 // The stamp says the game is built, but its program is gone: what an
-// antivirus's quarantine leaves. The start says so, and so does the home
-// page's status line when the state is settled again.
+// antivirus's quarantine leaves. The start says so, and the page it leaves
+// behind says so too and offers the build the message asks for, as a
+// start-up without the program would.
 TEST_F(GameExitWatchTest, AGameProgramTakenBehindTheStampsBackIsNamed) {
     const fs::path program = model.folders.game / L"QuellmarkVantorel.exe";
     fs::remove(program);
+    model.state = Ready;
     const GameStart start = launchGame(model, false);
     EXPECT_FALSE(start);
     EXPECT_EQ(wideToUtf8(start.refusal),
@@ -102,11 +104,12 @@ TEST_F(GameExitWatchTest, AGameProgramTakenBehindTheStampsBackIsNamed) {
                   " was removed: antivirus or other security software on this PC probably took it (a program built "
                   "on this PC is new to it). Allow the Quellmark Vantorel installation folder in that software, then "
                   "build the game again.");
-    settleBuiltState(model);
     EXPECT_EQ(model.state, NeedsBuild);
     EXPECT_EQ(statusLineText(model.state, 0, L"", model.buildErrorText, model.rebuildReason),
               L"Security software probably removed QuellmarkVantorel.exe: allow the installation folder in it, then "
               L"build again.");
+    EXPECT_EQ(mainButtonCaption(model.state, 0), L"BUILD THE GAME");
+    EXPECT_TRUE(mainButtonEnabled(model.state));
     // Without a stamp of this version it is a first build, as ever.
     fs::remove(model.folders.game / L"build-stamp.json");
     settleBuiltState(model);

@@ -67,7 +67,8 @@ std::string demoExtraSeeds() {
 
 std::vector<IsoEntry> demoDiscEntries(const std::string& program, const std::string& programIdentifier) {
     std::vector<IsoEntry> entries;
-    entries.push_back({"SYSTEM.CNF;1", "BOOT = cdrom:\\" + demoProgramIdentifier + "\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFF00\r\n"});
+    // SYSTEM.CNF boots the program the disc holds, as on any disc.
+    entries.push_back({"SYSTEM.CNF;1", "BOOT = cdrom:\\" + programIdentifier + "\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFF00\r\n"});
     entries.push_back({"MOVIES", "", true});
     Filler filler(0x5EC7015u);
     for (int i = 0; i < 20; ++i) {

@@ -16,6 +16,9 @@ namespace quellmark::testing {
 inline const std::string demoProgramIdentifier = "KQTR_041.70;1";
 inline const std::string demoProgramFile = "KQTR_041.70";
 constexpr uint32_t demoDiscBlocks = 2048;
+// The disc ends in an audio track of this many sectors (silence) after its
+// data track; the file system's volume is the data track, as on a real disc.
+constexpr uint32_t demoAudioBlocks = 450;
 
 std::string demoProgram();
 // The hand-kept extra entries appended to the function list.

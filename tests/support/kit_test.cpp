@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "quellmark_version.h"
 #include "tests/support/crc32.h"
+#include "tests/support/demo_disc.h"
 #include "tests/support/disc_reader.h"
 #include "tests/support/function_list.h"
 #include "tests/support/pe_image.h"
@@ -130,7 +131,10 @@ TEST(KitTest, DiscSizePadsTheImageAndLowerCaseNamesStayOnDisc) {
     const KitInfo kit = writeKit(folder / "q", options);
     const std::string image = readFileBytes(kit.discImage);
     EXPECT_EQ(image.size(), 3000u * 2352);
-    EXPECT_EQ(image.substr(2999u * 2352, 12), std::string("\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 12));
+    // The data track and its volume grow; the audio track of silence still ends the disc.
+    EXPECT_EQ(image.substr((2999u - demoAudioBlocks) * 2352, 12),
+              std::string("\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 12));
+    EXPECT_EQ(image.substr(2999u * 2352), std::string(2352, '\0'));
     const JsonValue recipe = parseJsonDocument(readFileBytes(kit.recipePath));
     EXPECT_EQ(asString(at(recipe, "exe/iso_name")), "KQTR_041.70;1");
     EXPECT_EQ(sha256Hex(programOnDisc(image, "kqtr_041.70;1")), asString(at(recipe, "exe/sha256")));
