@@ -47,21 +47,6 @@ std::string startRefusalMessage(const std::string& programUtf8, uint32_t code) {
     return "Cannot start " + programUtf8 + error;
 }
 
-namespace {
-
-const char waitLinePrefix[] = "waited ";
-
-}  // namespace
-
-std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs) {
-    return waitLinePrefix + std::to_string(waitedMs) + " ms for " + pathUtf8 + ", " + heldFilePhrase +
-           "another program";
-}
-
-bool isHeldFileWaitLine(const std::string& line) {
-    return line.starts_with(waitLinePrefix) && line.find(heldFilePhrase) != std::string::npos;
-}
-
 std::string removedBySecurityMessage(const std::string& pathUtf8, const std::string& nextStep) {
     return pathUtf8 + " was removed: " + securitySoftwarePhrase +
            " took it (a program built on this PC is new to it). " + allowFolder + nextStep + ".";

@@ -12,16 +12,10 @@
 
 namespace quellmark {
 
-// The words by which the messages below (and a held file's, held_files.h)
-// are known again in a build log, e.g. by the support report.
+// The words by which the messages below are known again in a build log,
+// e.g. by the support report.
 inline constexpr char securitySoftwarePhrase[] = "antivirus or other security software on this PC probably";
 inline constexpr char appControlPhrase[] = "Windows' app control blocked";
-inline constexpr char heldFilePhrase[] = "held by ";  // then the program, or "another program"
-
-// The build log's line for a wait on a file another program held, written
-// by the builder and counted by the launcher's support report.
-std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs);
-bool isHeldFileWaitLine(const std::string& line);
 
 enum class StartRefusal {
     Other,         // a missing program, a bad format, anything else: "Cannot start <program> (error <code>)"

@@ -12,6 +12,7 @@
 #include "common/build_protocol.h"
 #include "common/files.h"
 #include "common/locations.h"
+#include "common/held_file_wording.h"
 #include "common/security_refusal.h"
 #include "common/shared_files.h"
 #include "common/text.h"
