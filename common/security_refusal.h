@@ -21,13 +21,18 @@ enum class StartRefusal {
     Other,         // a missing program, a bad format, anything else: "Cannot start <program> (error <code>)"
     Security,      // antivirus or other security software blocked or removed it
     AppControl,    // Windows' app control (Smart App Control, an application control policy) refused it
+    Permissions,   // access denied to a program that is there and readable: its folder's permissions, most likely
 };
 
 // Which kind of refusal a Windows error code from a process start is.
-StartRefusal classifyStartRefusal(uint32_t code);
+// programGone: the program is gone, or cannot be opened for reading, after
+// the refusal. Access denied is security software's work only then: a
+// scanner that blocks a program quarantines it or keeps it locked, while a
+// program that is there to read was refused by the permissions.
+StartRefusal classifyStartRefusal(uint32_t code, bool programGone);
 
 // The message for a start refused with code. programUtf8 is the program's full path.
-std::string startRefusalMessage(const std::string& programUtf8, uint32_t code);
+std::string startRefusalMessage(const std::string& programUtf8, uint32_t code, bool programGone);
 
 // A file that we wrote and that is gone now, the game program above all:
 // the usual work of an antivirus's quarantine. nextStep finishes the advice ("build the game again").
