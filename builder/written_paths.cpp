@@ -13,8 +13,12 @@ void keepLonger(std::string& longest, const std::string& candidate) {
     if (candidate.size() > longest.size()) longest = candidate;
 }
 
-// The longest text a selector ("kernel.captures[].file") picks out of node.
+// The longest text a selector ("kernel.captures[].file") picks out of node;
+// a number keeps room for a name of that many characters.
 std::string longestValue(const JsonValue& node, std::string_view selector) {
+    if (!selector.empty() && selector.find_first_not_of("0123456789") == std::string_view::npos) {
+        return std::string(static_cast<size_t>(std::stoi(std::string(selector))), '_');
+    }
     const size_t dot = selector.find('.');
     std::string_view name = selector.substr(0, dot);
     const std::string_view rest = dot == std::string_view::npos ? std::string_view() : selector.substr(dot + 1);

@@ -8,7 +8,8 @@ namespace quellmark::builder {
 namespace {
 
 // Whichever name of the recipe is longest decides the deepest path; with
-// short names everywhere, the first start's fixed names do.
+// short names everywhere, the room kept for the names the game gives its
+// capture documents in the first start does.
 TEST(WrittenPathsTest, TheDeepestPathFollowsTheLongestNameOfEachKind) {
     const auto recipe = [](const char* source, const char* capture, const char* module, const char* file) {
         return parseJsonDocument(std::string(R"({"compile": {"units": [{"source": "a.c", "object": "a.o"},
@@ -22,15 +23,15 @@ TEST(WrittenPathsTest, TheDeepestPathFollowsTheLongestNameOfEachKind) {
         JsonValue recipe;
         const wchar_t* deepest;
     } cases[] = {
-        {recipe("b.c", "c.json", "n.dll", "g.o"), L"work\\kernel-run\\overlay_captures.json"},
-        {recipe("sub/a_source_file_with_a_long_name.c", "c.json", "n.dll", "g.o"),
-         L"work\\generated\\sub\\a_source_file_with_a_long_name.c"},
-        {recipe("b.c", "a_capture_file_with_a_long_name.json", "n.dll", "g.o"),
-         L"work\\kernel\\a_capture_file_with_a_long_name.json.tmp"},
-        {recipe("b.c", "c.json", "a_kernel_module_with_a_long_name.dll", "g.o"),
-         L"game\\cache\\kqtr\\a_kernel_module_with_a_long_name.dll"},
-        {recipe("b.c", "c.json", "n.dll", "a_kernel_file_with_a_long_name.o"),
-         L"game\\cache\\kqtr\\a_kernel_file_with_a_long_name.o"},
+        {recipe("b.c", "c.json", "n.dll", "g.o"), L"work\\kernel-run\\overlay_captures.json.d\\________________________________"},
+        {recipe("sub/a_source_file_with_a_much_longer_name_than_the_games.c", "c.json", "n.dll", "g.o"),
+         L"work\\generated\\sub\\a_source_file_with_a_much_longer_name_than_the_games.c"},
+        {recipe("b.c", "a_capture_file_with_a_much_longer_name_than_the_games.json", "n.dll", "g.o"),
+         L"work\\kernel\\a_capture_file_with_a_much_longer_name_than_the_games.json.tmp"},
+        {recipe("b.c", "c.json", "a_kernel_module_with_a_much_longer_name_than_the_games.dll", "g.o"),
+         L"game\\cache\\kqtr\\a_kernel_module_with_a_much_longer_name_than_the_games.dll"},
+        {recipe("b.c", "c.json", "n.dll", "a_kernel_file_with_a_much_much_longer_name_than_the_games.o"),
+         L"game\\cache\\kqtr\\a_kernel_file_with_a_much_much_longer_name_than_the_games.o"},
     };
     for (const auto& c : cases) EXPECT_EQ(deepestWrittenPath(c.recipe).native(), c.deepest);
 }

@@ -72,8 +72,11 @@ TEST_F(BuildRunnerTest, ABuildStartedWhileAReportLooksStartsTheBuilderOnlyAfterT
         }
     };
     for (const bool builderThere : {true, false}) {
-        if (builderThere) ASSERT_TRUE(CopyFileW(QUELLMARK_CHILD_HELPER_EXE, builder.c_str(), FALSE));
-        if (!builderThere) std::filesystem::remove(builder);
+        if (builderThere) {
+            ASSERT_TRUE(CopyFileW(QUELLMARK_CHILD_HELPER_EXE, builder.c_str(), FALSE));
+        } else {
+            std::filesystem::remove(builder);
+        }
         std::promise<void> looked;
         model.reportReadLastBuild = looked.get_future();
         model.state = BuildFailed;

@@ -213,7 +213,7 @@ void checkKitFiles(KitFacts& kit, const fs::path& installation, const JsonValue&
     }
 }
 
-BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe, const std::atomic<bool>& quitting) {
+BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe) {
     BuiltGameFacts game;
     game.executable = gameExecutable(paths);
     std::error_code error;
@@ -342,7 +342,7 @@ SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCata
     // would describe that build instead of the one the player asks about.
     JsonValue recipe;
     facts.kit = readRecipe(paths.installation, recipe);
-    facts.game = builtGameFacts(paths, recipe, quitting);
+    facts.game = builtGameFacts(paths, recipe);
     if (!paths.userData.empty()) {
         facts.buildLog = readLogTail(buildLogPath(paths.userData));
         facts.gameLog = readLogTail(gameLogPath(paths.userData));

@@ -37,7 +37,7 @@ TEST(LongPathCheckTest, TheDeepestFileAndItsFolderMustFitWithLongPathsOnOrOff) {
         {folderOfLength(248), L"", "folders below it would have paths of 248 characters"},
         // The tools that open these paths are not long-path aware: with
         // Windows' long paths on, depth is still a reason.
-        {folderOfLength(1000), deepest, "files below it would have paths of 1033 characters"},
+        {folderOfLength(1000), deepest, "folders below it would have paths of 1012 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.string().size());

@@ -24,10 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+fs::path deepestWritten(const KitInfo& kit) {
+    return builder::deepestWrittenPath(parseJsonDocument(readFileBytes(kit.recipePath)));
+}
+
 // The installer's deepest path for a kit: its own deepest file or the
 // builder's, whichever is longer.
 size_t deepestBelow(const KitInfo& kit) {
-    size_t deepest = builder::deepestWrittenPath(parseJsonDocument(readFileBytes(kit.recipePath))).native().size();
+    size_t deepest = deepestWritten(kit).native().size();
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kit.root)) {
         deepest = std::max(deepest, entry.path().lexically_relative(kit.root).native().size());
     }
@@ -55,7 +59,11 @@ TEST(BuilderFolderDepthTest, AFolderAtExactlyTheLimitBuildsAndOneDeeperIsRefused
         Sleep(500);  // the last changes reach the list
     }
     ASSERT_EQ(run.process.exitCode, 0u) << run.process.output;
-    const std::vector<std::string> written = linesOf(readFileBytes(seen));
+    // What the build wrote: the stand-ins' own traces in the kit are the tests'.
+    std::vector<std::string> written;
+    for (const std::string& path : linesOf(readFileBytes(seen))) {
+        if (!path.starts_with(pathToUtf8(root / "kit") + "\\")) written.push_back(path);
+    }
     const auto wrote = [&](const std::string& part) {
         return std::any_of(written.begin(), written.end(),
                            [&](const std::string& path) { return path.find(part) != std::string::npos; });
@@ -66,13 +74,15 @@ TEST(BuilderFolderDepthTest, AFolderAtExactlyTheLimitBuildsAndOneDeeperIsRefused
         EXPECT_LE(utf8ToWide(path).size(), longestToolFilePath) << path;
     }
 
-    const fs::path deeper = folderOfLength(folder.path(), root.native().size() + 1);
+    // Deeper by one than the builder's own list allows.
+    const fs::path listed = deepestWritten(kit);
+    const fs::path deeper = folderOfLength(folder.path(), longestToolFilePath - listed.native().size());
     fs::rename(root, deeper);
     KitInfo moved = kit;
     moved.root = deeper;
     const BuildRun refused = runBuilderOn(moved);
     EXPECT_EQ(refused.process.exitCode, 1u);
-    EXPECT_EQ(refused.lines, (std::vector<std::string>{"ERROR " + longPathProblem(deeper, std::wstring(deepest, L'q'))}));
+    EXPECT_EQ(refused.lines, (std::vector<std::string>{"ERROR " + longPathProblem(deeper, listed)}));
     EXPECT_TRUE(fs::exists(deeper / "work" / "kernel")) << "the refused build changed the folder";
 }
 

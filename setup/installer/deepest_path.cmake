@@ -68,7 +68,10 @@ endfunction()
 # thousands of compile units; their members are read as text, since every
 # string(JSON) call parses the whole document again.
 function(quellmark_longest_value out recipe selector)
-  if(selector MATCHES "^compile\\.units\\[\\]\\.([a-z_]+)$")
+  if(selector MATCHES "^[0-9]+$")
+    # Room for a name no recipe gives (the game's own files).
+    string(REPEAT "_" ${selector} longest)
+  elseif(selector MATCHES "^compile\\.units\\[\\]\\.([a-z_]+)$")
     set(key "${CMAKE_MATCH_1}")
     string(JSON compile GET "${recipe}" compile units)
     string(REGEX MATCHALL "\"${key}\"[ \t\r\n]*:[ \t\r\n]*\"[^\"]*\"" found "${compile}")
