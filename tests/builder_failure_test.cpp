@@ -345,7 +345,9 @@ TEST_P(BuilderFailureTest, EndsWithItsMessageAndLeavesNothingRunning) {
     }
     EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
     // A wait on a file is logged; what no wait changes is not waited for.
-    EXPECT_EQ(readFileBytes(kit.root / "build.log").find(" ms for "), std::string::npos);
+    if (fs::exists(kit.root / "build.log")) {
+        EXPECT_EQ(readFileBytes(kit.root / "build.log").find(" ms for "), std::string::npos);
+    }
     if (failure.cleanup) failure.cleanup(kit);
 }
 
