@@ -20,21 +20,27 @@ using std::chrono::milliseconds;
 constexpr milliseconds firstPause{10};
 constexpr milliseconds longestPause{250};
 
-// Whether someone has file open without sharing deletion with us now (a
-// scanner, an indexer, a sync tool), or it waits to be deleted until such a
-// holder lets go: a file deleted while open keeps its name until then and
-// refuses every open, even one for its attributes. A file that refuses
-// deletion by its permissions, or is read-only, hidden or a folder, opens
-// for deletion, or refuses it while its attributes still read: no hold.
+// Whether access to file is denied for a while only, because another
+// program has it open: opened for deletion with every kind of sharing, a
+// holder that does not share deletion (a scanner, an indexer, a sync tool)
+// shows as a sharing violation; one that does (a reader like ours) lets the
+// open through, and then a plain file that we may delete can be refused
+// only by that open handle. A file deleted while open keeps its name until
+// its holder lets go and refuses every open, even one for its attributes.
+// What refuses for good is no hold: permissions that deny deletion (the
+// open is denied while the attributes still read), a read-only, hidden or
+// system file, a folder in its place.
 bool heldNow(const std::filesystem::path& file) {
     UniqueHandle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                     nullptr));
-    if (handle) return false;
-    const DWORD error = GetLastError();
+    const DWORD error = handle ? 0 : GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
-    return error == ERROR_ACCESS_DENIED && GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES &&
-           GetLastError() == ERROR_ACCESS_DENIED;
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return error == ERROR_ACCESS_DENIED && GetLastError() == ERROR_ACCESS_DENIED;
+    constexpr DWORD forGood =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return error == 0 && (attributes & forGood) == 0;
 }
 
 // One attempt after another until the deadline, while the error is a hold
@@ -106,7 +112,7 @@ std::string systemText(DWORD error) {
 
 bool heldByAnother(const std::vector<std::filesystem::path>& files, DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           (error == ERROR_ACCESS_DENIED && std::any_of(files.begin(), files.end(), heldNow));
+           (error == ERROR_ACCESS_DENIED && !files.empty() && heldNow(files.front()));
 }
 
 DWORD retryWhileHeld(const std::filesystem::path& file, const std::function<DWORD()>& attempt,
@@ -204,7 +210,7 @@ bool programIsRunning(const std::filesystem::path& program) {
 DWORD moveFileWaiting(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags,
                       const FilePatience& patience) {
     return retryUntil(
-        {from, to}, [&] { return MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : GetLastError(); },
+        {to, from}, [&] { return MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : GetLastError(); },
         Clock::now() + patience.limit, patience.onWaited);
 }
 

@@ -22,12 +22,12 @@
 namespace quellmark {
 
 // Whether error, from an operation on these files, is another program's
-// hold on one of them: a sharing or lock violation, or access denied while
-// one of them cannot be opened for deletion with every kind of sharing
-// because someone has it open without sharing deletion (or it waits to be
-// deleted until they let go). Access denied by anything else (the file's
-// permissions, a read-only or hidden file, a folder in its place) is no
-// hold, and no wait changes it. The one test of "held" for every caller.
+// hold on one of them: a sharing or lock violation, or access denied to the
+// first of them (the file the operation replaces, removes or writes; the
+// others are our own sources, only named) while another program has it
+// open. Access denied by anything else (the file's permissions, a
+// read-only, hidden or system file, a folder in its place) is no hold, and
+// no wait changes it. The one test of "held" for every caller.
 bool heldByAnother(const std::vector<std::filesystem::path>& files, DWORD error);
 
 // Runs attempt (a Win32 call: 0 when it worked, else its error code) until

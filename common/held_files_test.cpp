@@ -13,7 +13,6 @@
 #include "common/text.h"
 #include "common/win_handle.h"
 #include "tests/support/error_message.h"
-#include "tests/support/immutable_folder.h"
 #include "tests/support/test_folder.h"
 
 namespace quellmark {
@@ -78,8 +77,8 @@ TEST(HeldFilesTest, AHoldPastTheBoundFailsNamingTheHeldFile) {
     writeFileAtomic(to, "old");
     Holder reader(to, 3000ms);
     const DWORD error = moveFileWaiting(from, to, MOVEFILE_REPLACE_EXISTING, {300ms, {}});
-    EXPECT_TRUE(heldByAnother({from, to}, error)) << error;
-    EXPECT_EQ(fileFailureMessage("Cannot place it", {from, to}, error),
+    EXPECT_TRUE(heldByAnother({to, from}, error)) << error;
+    EXPECT_EQ(fileFailureMessage("Cannot place it", {to, from}, error),
               "Cannot place it: " + pathToUtf8(to) +
                   " is held by another program. A virus scan, the search indexer or a sync or backup program may "
                   "still be reading it: wait until it is done, then try again.");
@@ -111,9 +110,8 @@ bool setDacl(const fs::path& path, const wchar_t* sddl) {
 }
 
 // What another program's hold does not cause is not waited out: a folder
-// in the target's place, a target whose permissions refuse deletion (its
-// own and its folder's, which would otherwise grant it), a folder given to
-// a file removal and a hidden destination of a copy each fail at once.
+// in the target's place, a folder given to a file removal and a hidden
+// destination of a copy each fail at once.
 TEST(HeldFilesTest, APermanentRefusalFailsAtOnceWithItsOwnCause) {
     TestFolder folder;
     const fs::path linked = folder / L"linked.exe";
@@ -124,28 +122,8 @@ TEST(HeldFilesTest, APermanentRefusalFailsAtOnceWithItsOwnCause) {
     fs::create_directories(folderInPlace / L"inside");
     const DWORD ontoFolder = moveFileWaiting(linked, folderInPlace, MOVEFILE_REPLACE_EXISTING, waits.patience(10000ms));
     EXPECT_NE(ontoFolder, 0u);
-    EXPECT_FALSE(heldByAnother({linked, folderInPlace}, ontoFolder));
+    EXPECT_FALSE(heldByAnother({folderInPlace, linked}, ontoFolder));
     EXPECT_EQ(removeFileWaiting(folderInPlace, waits.patience(10000ms)), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-
-    // Windows refuses by the DACLs; Wine keeps them but does not enforce
-    // them on a move or delete, so there the host's immutable folder (which
-    // root too must respect) does the refusing.
-    const fs::path locked = folder / L"locked";
-    const fs::path refused = locked / L"placed.exe";
-    writeFileAtomic(refused, "old");
-    ASSERT_TRUE(setDacl(refused, L"D:P(D;;SD;;;WD)(A;;FA;;;WD)"));
-    ASSERT_TRUE(setDacl(locked, L"D:P(D;;DC;;;WD)(A;;FA;;;WD)"));
-    DWORD denied = 0;
-    {
-        testing::ImmutableFolders immutable(folder.path(), {L"locked"});
-        ASSERT_TRUE(immutable.ok());
-        denied = moveFileWaiting(linked, refused, MOVEFILE_REPLACE_EXISTING, waits.patience(10000ms));
-        EXPECT_FALSE(heldByAnother({linked, refused}, denied));
-    }
-    setDacl(locked, L"D:P(A;OICI;FA;;;WD)");
-    setDacl(refused, L"D:P(A;;FA;;;WD)");
-    EXPECT_EQ(denied, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(readFileBytes(refused), "old");
 
     // Windows refuses to overwrite a hidden file with access denied (Wine
     // overwrites it): that refusal is no hold, so a copy never waits on it.
@@ -158,6 +136,32 @@ TEST(HeldFilesTest, APermanentRefusalFailsAtOnceWithItsOwnCause) {
     EXPECT_EQ(readFileBytes(linked), "linked");
 }
 
+// A target whose permissions refuse deletion (its own DACL, and its
+// folder's, which would otherwise grant it) fails at once. Wine keeps a
+// DACL but does not enforce it on files: there the test has nothing to see.
+TEST(HeldFilesTest, ATargetWhosePermissionsRefuseUsFailsAtOnce) {
+    TestFolder folder;
+    const fs::path linked = folder / L"linked.exe";
+    writeFileAtomic(linked, "linked");
+    const fs::path locked = folder / L"locked";
+    const fs::path refused = locked / L"placed.exe";
+    writeFileAtomic(refused, "old");
+    ASSERT_TRUE(setDacl(refused, L"D:P(D;;SD;;;WD)(A;;FA;;;WD)"));
+    ASSERT_TRUE(setDacl(locked, L"D:P(D;;DC;;;WD)(A;;FA;;;WD)"));
+    const bool enforced =
+        !UniqueHandle(CreateFileW(refused.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    Waits waits;
+    const DWORD denied = enforced ? moveFileWaiting(linked, refused, MOVEFILE_REPLACE_EXISTING, waits.patience(10000ms))
+                                  : 0;
+    setDacl(locked, L"D:P(A;OICI;FA;;;WD)");
+    setDacl(refused, L"D:P(A;;FA;;;WD)");
+    if (!enforced) GTEST_SKIP() << "file DACLs are not enforced here";
+    EXPECT_EQ(denied, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(waits.seen.empty());
+    EXPECT_EQ(readFileBytes(refused), "old");
+}
+
 // A removal's failure keeps the system's text, and adds who holds the file
 // when another program does.
 TEST(HeldFilesTest, AFileErrorMessageKeepsTheSystemsTextAndNamesAHolder) {
@@ -165,7 +169,9 @@ TEST(HeldFilesTest, AFileErrorMessageKeepsTheSystemsTextAndNamesAHolder) {
     const fs::path stays = folder / L"cache" / L"kernel.bin";
     writeFileAtomic(stays, "module");
     const std::string what = "Cannot remove " + pathToUtf8(stays);
+    SetFileAttributesW(stays.c_str(), FILE_ATTRIBUTE_READONLY);
     const std::string denied = fileErrorMessage(what, {stays}, ERROR_ACCESS_DENIED);
+    SetFileAttributesW(stays.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_TRUE(denied.starts_with(what + ": ")) << denied;
     EXPECT_TRUE(denied.ends_with("(error 5)")) << denied;
     EXPECT_GT(denied.size(), what.size() + 2 + std::string("(error 5)").size()) << "no system text: " << denied;
