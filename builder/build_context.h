@@ -12,7 +12,7 @@
 #include "builder/build_log.h"
 #include "common/file_patience.h"
 #include "common/json.h"
-#include "common/security_refusal.h"
+#include "common/held_file_wording.h"
 #include "common/text.h"
 
 namespace quellmark::builder {

@@ -16,6 +16,7 @@
 #include "builder/steps/link_step.h"
 #include "builder/steps/recompile_step.h"
 #include "builder/toolchain.h"
+#include "builder/written_paths.h"
 #include "common/build_protocol.h"
 #include "common/files.h"
 #include "common/held_files.h"
@@ -23,6 +24,7 @@
 #include "common/locations.h"
 #include "common/shared_files.h"
 #include "common/text.h"
+#include "common/tool_path.h"
 
 namespace quellmark::builder {
 namespace {
@@ -70,6 +72,21 @@ void loadRecipe(BuildContext& context) {
     context.logLine("installation: " + pathToUtf8(context.installationRoot));
 }
 
+// A folder too deep for the tools fails here, before anything changes,
+// rather than half-way with a compiler's "cannot open". A recipe that lacks
+// a name the list needs is left to the step that reads it, which says so.
+void checkFolderDepth(const BuildContext& context) {
+    std::filesystem::path deepest;
+    try {
+        deepest = deepestWrittenPath(context.recipe);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (const std::string problem = longPathProblem(context.installationRoot, deepest); !problem.empty()) {
+        failBuild(problem);
+    }
+}
+
 // Every build starts from an empty work folder and without a stamp, so a
 // failed build can never leave the game looking built. A stamp that stays
 // (read-only, held open) would vouch for a game this build may replace
@@ -80,6 +97,7 @@ void loadRecipe(BuildContext& context) {
 // later, so such leftovers are logged and the build goes on. They get a
 // brief wait only; the stamp gets the full one.
 void cleanStart(BuildContext& context) {
+    checkFolderDepth(context);
     const std::filesystem::path stamp = buildStampPath(context.gameFolder);
     if (const DWORD error = removeFileWaiting(stamp, context.filePatience())) {
         failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(stamp), {stamp}, error));

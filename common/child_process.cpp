@@ -178,8 +178,25 @@ PROCESS_INFORMATION createProcessWithHandles(const std::wstring& program, std::w
     });
 }
 
+namespace {
+
+// Gone, or kept from every reader (a scanner's lock): what an antivirus
+// leaves of a program it blocked.
+bool programGoneOrLocked(const std::wstring& program) {
+    const UniqueHandle file(CreateFileW(program.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    return !file;
+}
+
+}  // namespace
+
 StartRefused::StartRefused(const std::wstring& program, DWORD code)
-    : std::runtime_error(startRefusalMessage(wideToUtf8(program), code)), code_(code) {}
+    : StartRefused(program, code, code == ERROR_ACCESS_DENIED && programGoneOrLocked(program)) {}
+
+StartRefused::StartRefused(const std::wstring& program, DWORD code, bool programGone)
+    : std::runtime_error(startRefusalMessage(wideToUtf8(program), code, programGone)),
+      code_(code),
+      kind_(classifyStartRefusal(code, programGone)) {}
 
 PROCESS_INFORMATION startRetryingRefusals(const std::wstring& program, HANDLE job, const StartAttempt& attempt) {
     PROCESS_INFORMATION info{};
@@ -217,18 +234,19 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
     }
     UniqueHandle childInput = openNullDevice(GENERIC_READ);
 
+    const std::wstring program = arguments.empty() ? std::wstring() : arguments.front();
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    // No child starts without its job; the job's own error says why, not the later assignment's.
+    // No child starts without its job. That failure is the system's, not a
+    // refusal of the program, and says so.
     if (job == nullptr) {
-        const DWORD error = GetLastError();
-        throw StartRefused(arguments.empty() ? std::wstring() : arguments.front(), error);
+        throw std::runtime_error("Cannot start " + wideToUtf8(program) + ": Windows did not create a job object for it (error " +
+                                 std::to_string(GetLastError()) + ")");
     }
     job_.reset(job);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
-    const std::wstring program = arguments.empty() ? std::wstring() : arguments.front();
     const PROCESS_INFORMATION info = createProcessWithHandles(
         program, buildCommandLine(arguments), extraFlags | consoleFlagsFor(thisProcessHasConsole()) | CREATE_SUSPENDED,
         environment, folder, {childInput.get(), childOutput.get(), childOutput.get(), true}, job_.get());
@@ -236,11 +254,14 @@ void ChildProcess::start(const ArgumentList& arguments, const std::wstring& fold
     UniqueHandle process(info.hProcess);
     // A child must never run outside its job: it would survive us. Where the
     // job list above was honoured this finds it in the job already.
-    if (!AssignProcessToJobObject(job_.get(), info.hProcess) || ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
+    const bool assigned = AssignProcessToJobObject(job_.get(), info.hProcess) != 0;
+    if (!assigned || ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
         const DWORD error = GetLastError();
         TerminateProcess(info.hProcess, 1);
         WaitForSingleObject(info.hProcess, 10000);
-        throw StartRefused(program, error);
+        throw std::runtime_error("Cannot start " + wideToUtf8(program) +
+                                 (assigned ? ": Windows did not let it run (error " : ": Windows did not put it into its job object (error ") +
+                                 std::to_string(error) + ")");
     }
     process_ = std::move(process);
 }

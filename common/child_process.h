@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/security_refusal.h"
 #include "common/win_handle.h"
 
 namespace quellmark {
@@ -63,14 +64,19 @@ private:
 };
 
 // A start the system refused: the message says what it means for the player
-// (security software, app control, or "Cannot start <program> (error <code>)").
+// (security software, app control, the folder's permissions, or "Cannot
+// start <program> (error <code>)"). Made right after the refusal: whether
+// the program can still be read is part of the verdict.
 class StartRefused : public std::runtime_error {
 public:
     StartRefused(const std::wstring& program, DWORD code);
     DWORD code() const { return code_; }
+    StartRefusal kind() const { return kind_; }
 
 private:
+    StartRefused(const std::wstring& program, DWORD code, bool programGone);
     DWORD code_;
+    StartRefusal kind_;
 };
 
 // The three standard handles a child gets, and nothing else of ours.

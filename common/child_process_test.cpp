@@ -6,7 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "common/files.h"
 #include "common/text.h"
+#include "common/win_handle.h"
 #include "tests/support/error_message.h"
 #include "tests/support/process_run.h"
 #include "tests/support/test_folder.h"
@@ -18,6 +20,7 @@ using testing::errorMessage;
 using testing::grandchildPid;
 using testing::processIsRunning;
 using testing::TestFolder;
+namespace fs = std::filesystem;
 
 const std::wstring helper = QUELLMARK_CHILD_HELPER_EXE;
 
@@ -294,6 +297,42 @@ TEST(ChildProcessTest, RefusalsBySecuritySoftwareOrAppControlSaySo) {
         }
         EXPECT_EQ(reported, code);
     }
+}
+
+// Access denied is security software's work only when the program is then
+// gone or kept from readers; a program that is there to read was refused
+// by the permissions, and the message says so.
+TEST(ChildProcessTest, AccessDeniedToAProgramThatIsThereNamesThePermissions) {
+    TestFolder folder;
+    const fs::path program = folder / L"QuellmarkVantorel.exe";
+    writeFileAtomic(program, "MZ");
+    const auto refusal = [&] {
+        try {
+            startRetryingRefusals(program.wstring(), nullptr,
+                                  [](HANDLE, PROCESS_INFORMATION&) { return DWORD{ERROR_ACCESS_DENIED}; });
+        } catch (const StartRefused& refused) {
+            return std::make_pair(refused.kind(), std::string(refused.what()));
+        }
+        return std::make_pair(StartRefusal::Other, std::string("(no error)"));
+    };
+    EXPECT_EQ(refusal(), std::make_pair(StartRefusal::Permissions,
+                                        "Windows did not let " + pathToUtf8(program) +
+                                            " start (error 5): access to it was denied, most likely by the permissions "
+                                            "of its folder. Make sure your account may read and run the files in the "
+                                            "Quellmark Vantorel installation folder (or install it in a folder of your "
+                                            "own), then try again."));
+    {
+        // A scanner that keeps everyone out while it decides.
+        const UniqueHandle locked(CreateFileW(program.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(locked);
+        EXPECT_EQ(refusal().first, StartRefusal::Security);
+    }
+    fs::remove(program);
+    EXPECT_EQ(refusal(), std::make_pair(StartRefusal::Security,
+                                        "Windows did not let " + pathToUtf8(program) +
+                                            " start (error 5): antivirus or other security software on this PC "
+                                            "probably blocked or removed it. Allow the Quellmark Vantorel installation "
+                                            "folder in that software, then try again."));
 }
 
 // Starts the helper so that it starts a grandchild and both sleep a minute;

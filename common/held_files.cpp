@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "common/files.h"
-#include "common/security_refusal.h"
 #include "common/system_function.h"
 #include "common/text.h"
 #include "common/win_handle.h"
@@ -21,45 +20,56 @@ using std::chrono::milliseconds;
 constexpr milliseconds firstPause{10};
 constexpr milliseconds longestPause{250};
 
-// Access denied is another program's doing while the file is there and not
-// read-only, or while it waits to be deleted (a holder shares deletion, and
-// the file goes when it lets go).
-bool deniedWhileHeld(const std::filesystem::path& file) {
+// Whether access to file is denied for a while only, because another
+// program has it open: opened for deletion with every kind of sharing, a
+// holder that does not share deletion (a scanner, an indexer, a sync tool)
+// shows as a sharing violation; one that does (a reader like ours) lets the
+// open through, and then a plain file that we may delete can be refused
+// only by that open handle. A file deleted while open keeps its name until
+// its holder lets go and refuses every open, even one for its attributes.
+// What refuses for good is no hold: permissions that deny deletion (the
+// open is denied while the attributes still read), a read-only, hidden or
+// system file, a folder in its place.
+bool heldNow(const std::filesystem::path& file) {
+    UniqueHandle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr));
+    const DWORD error = handle ? 0 : GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
     const DWORD attributes = GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_ACCESS_DENIED;
-    return (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return error == ERROR_ACCESS_DENIED && GetLastError() == ERROR_ACCESS_DENIED;
+    constexpr DWORD forGood =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return error == 0 && (attributes & forGood) == 0;
 }
 
-// One attempt after another until the deadline; the wait is reported once.
-DWORD retryUntil(const std::filesystem::path& file, const std::function<DWORD()>& attempt, Clock::time_point deadline,
-                 const FileWaitReport& onWaited, bool folder = false) {
+// One attempt after another until the deadline, while the error is a hold
+// on one of files; the wait is reported once, for the file that was held.
+DWORD retryUntil(const std::vector<std::filesystem::path>& files, const std::function<DWORD()>& attempt,
+                 Clock::time_point deadline, const FileWaitReport& onWaited, bool folder = false) {
     const Clock::time_point started = Clock::now();
     milliseconds pause = firstPause;
     bool waited = false;
+    std::filesystem::path heldOne = files.front();
     for (;;) {
         const DWORD error = attempt();
         const Clock::time_point now = Clock::now();
         // A folder whose entries another program still holds open stays
         // "not empty" until it lets go of them.
-        const bool held = isHeldFileError(error) || (folder && error == ERROR_DIR_NOT_EMPTY);
-        const bool stillHeld = held && (error != ERROR_ACCESS_DENIED || deniedWhileHeld(file));
-        if (error == 0 || !stillHeld || now >= deadline) {
-            if (waited && onWaited) onWaited(file, std::chrono::duration_cast<milliseconds>(now - started));
+        const bool held = heldByAnother(files, error) || (folder && error == ERROR_DIR_NOT_EMPTY);
+        if (error == 0 || !held || now >= deadline) {
+            if (waited && onWaited) onWaited(heldOne, std::chrono::duration_cast<milliseconds>(now - started));
             return error;
+        }
+        if (!waited) {
+            const auto found = std::find_if(files.begin(), files.end(), heldNow);
+            if (found != files.end()) heldOne = *found;
         }
         Sleep(static_cast<DWORD>(std::min(pause, std::chrono::duration_cast<milliseconds>(deadline - now)).count()) +
               1);
         waited = true;
         pause = std::min(pause * 2, longestPause);
     }
-}
-
-// Whether someone has file open without sharing deletion with us now.
-bool heldNow(const std::filesystem::path& file) {
-    UniqueHandle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    const DWORD error = handle ? 0 : GetLastError();
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 // The program a process runs; empty when it cannot be asked.
@@ -100,13 +110,29 @@ std::string systemText(DWORD error) {
 
 }  // namespace
 
-bool isHeldFileError(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+bool heldByAnother(const std::vector<std::filesystem::path>& files, DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           (error == ERROR_ACCESS_DENIED && !files.empty() && heldNow(files.front()));
 }
 
 DWORD retryWhileHeld(const std::filesystem::path& file, const std::function<DWORD()>& attempt,
                      const FilePatience& patience) {
-    return retryUntil(file, attempt, Clock::now() + patience.limit, patience.onWaited);
+    return retryUntil({file}, attempt, Clock::now() + patience.limit, patience.onWaited);
+}
+
+namespace {
+
+const char waitLinePrefix[] = "waited ";
+
+}  // namespace
+
+std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs) {
+    return waitLinePrefix + std::to_string(waitedMs) + " ms for " + pathUtf8 + ", " + heldFilePhrase +
+           "another program";
+}
+
+bool isHeldFileWaitLine(const std::string& line) {
+    return line.starts_with(waitLinePrefix) && line.find(heldFilePhrase) != std::string::npos;
 }
 
 std::vector<std::wstring> programsHolding(const std::filesystem::path& file) {
@@ -183,18 +209,16 @@ bool programIsRunning(const std::filesystem::path& program) {
 
 DWORD moveFileWaiting(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags,
                       const FilePatience& patience) {
-    // A read-only target denies access for good: no point in waiting.
-    const DWORD target = GetFileAttributesW(to.c_str());
-    const bool readOnlyTarget = target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY) != 0;
-    const auto attempt = [&] { return MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : GetLastError(); };
-    if (readOnlyTarget) return attempt();
-    return retryWhileHeld(from, attempt, patience);
+    return retryUntil(
+        {to, from}, [&] { return MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : GetLastError(); },
+        Clock::now() + patience.limit, patience.onWaited);
 }
 
 void copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
                        const FilePatience& patience) {
-    const DWORD error = retryWhileHeld(
-        to, [&] { return CopyFileW(from.c_str(), to.c_str(), FALSE) ? DWORD{0} : GetLastError(); }, patience);
+    const DWORD error = retryUntil(
+        {to, from}, [&] { return CopyFileW(from.c_str(), to.c_str(), FALSE) ? DWORD{0} : GetLastError(); },
+        Clock::now() + patience.limit, patience.onWaited);
     if (error != 0) {
         const std::string what = "Cannot copy " + pathToUtf8(from) + " to " + pathToUtf8(to);
         throw std::runtime_error(heldByAnother({to, from}, error) ? fileFailureMessage(what, {to, from}, error)
@@ -215,7 +239,7 @@ bool removeTreeUntil(const std::filesystem::path& folder, Clock::time_point dead
                      TreeRemoval& removal) {
     bool emptied = true;
     const auto remove = [&](const std::filesystem::path& path, const std::function<DWORD()>& attempt, bool isFolder) {
-        const DWORD error = retryUntil(path, attempt, deadline, onWaited, isFolder);
+        const DWORD error = retryUntil({path}, attempt, deadline, onWaited, isFolder);
         if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
         if (removal.error == 0) removal = {path, error};
         return false;
@@ -254,13 +278,13 @@ TreeRemoval removeTreeWaiting(const std::filesystem::path& folder, const FilePat
     return removal;
 }
 
-bool heldByAnother(const std::vector<std::filesystem::path>& files, DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           (error == ERROR_ACCESS_DENIED && std::any_of(files.begin(), files.end(), heldNow));
-}
-
 std::string fileFailureMessage(const std::string& what, const std::vector<std::filesystem::path>& files, DWORD error) {
     return heldByAnother(files, error) ? what + ": " + heldFileMessage(files) : what;
+}
+
+std::string fileErrorMessage(const std::string& what, const std::vector<std::filesystem::path>& files, DWORD error) {
+    const std::string message = what + ": " + systemText(error);
+    return heldByAnother(files, error) ? message + ". " + heldFileMessage(files) : message;
 }
 
 }  // namespace quellmark

@@ -17,15 +17,21 @@
 #include <vector>
 
 #include "common/file_patience.h"
+#include "common/held_file_wording.h"
 
 namespace quellmark {
 
-// The errors another program's open handle causes.
-bool isHeldFileError(DWORD error);
+// Whether error, from an operation on these files, is another program's
+// hold on one of them: a sharing or lock violation, or access denied to the
+// first of them (the file the operation replaces, removes or writes; the
+// others are our own sources, only named) while another program has it
+// open. Access denied by anything else (the file's permissions, a
+// read-only, hidden or system file, a folder in its place) is no hold, and
+// no wait changes it. The one test of "held" for every caller.
+bool heldByAnother(const std::vector<std::filesystem::path>& files, DWORD error);
 
 // Runs attempt (a Win32 call: 0 when it worked, else its error code) until
 // it works, fails for another reason, or file stays held past the limit.
-// Access denied counts as held only while file exists and is not read-only.
 // Returns the last error, 0 on success.
 DWORD retryWhileHeld(const std::filesystem::path& file, const std::function<DWORD()>& attempt,
                      const FilePatience& patience);
@@ -64,12 +70,12 @@ struct TreeRemoval {
 // are overwritten later).
 TreeRemoval removeTreeWaiting(const std::filesystem::path& folder, const FilePatience& patience);
 
-// Whether error, from an operation on files, is another program's hold on
-// one of them: a sharing or lock violation, or access denied while one of
-// them is open without shared deletion.
-bool heldByAnother(const std::vector<std::filesystem::path>& files, DWORD error);
 // "<what>: <file> is held by ..." when error is another program's hold on
 // one of the files; otherwise what alone (the caller's message stands).
 std::string fileFailureMessage(const std::string& what, const std::vector<std::filesystem::path>& files, DWORD error);
+// "<what>: " and the system's own text of error ("Access is denied (error
+// 5)"), followed by the held-file message when another program holds one of
+// the files.
+std::string fileErrorMessage(const std::string& what, const std::vector<std::filesystem::path>& files, DWORD error);
 
 }  // namespace quellmark

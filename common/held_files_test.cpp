@@ -4,6 +4,7 @@
 #include "common/held_files.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <chrono>
 #include <thread>
@@ -76,9 +77,8 @@ TEST(HeldFilesTest, AHoldPastTheBoundFailsNamingTheHeldFile) {
     writeFileAtomic(to, "old");
     Holder reader(to, 3000ms);
     const DWORD error = moveFileWaiting(from, to, MOVEFILE_REPLACE_EXISTING, {300ms, {}});
-    EXPECT_TRUE(isHeldFileError(error)) << error;
-    EXPECT_TRUE(heldByAnother({from, to}, error));
-    EXPECT_EQ(fileFailureMessage("Cannot place it", {from, to}, error),
+    EXPECT_TRUE(heldByAnother({to, from}, error)) << error;
+    EXPECT_EQ(fileFailureMessage("Cannot place it", {to, from}, error),
               "Cannot place it: " + pathToUtf8(to) +
                   " is held by another program. A virus scan, the search indexer or a sync or backup program may "
                   "still be reading it: wait until it is done, then try again.");
@@ -98,6 +98,92 @@ TEST(HeldFilesTest, AReadOnlyFileIsNotWaitedFor) {
     EXPECT_FALSE(heldByAnother({stamp}, error));
     EXPECT_EQ(fileFailureMessage("Cannot remove it", {stamp}, error), "Cannot remove it");
     SetFileAttributesW(stamp.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Sets an object's DACL from its text form (SDDL); true when it took.
+bool setDacl(const fs::path& path, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) return false;
+    const bool set = SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor) != 0;
+    LocalFree(descriptor);
+    return set;
+}
+
+// What another program's hold does not cause is not waited out: a folder
+// in the target's place, a folder given to a file removal and a hidden
+// destination of a copy each fail at once.
+TEST(HeldFilesTest, APermanentRefusalFailsAtOnceWithItsOwnCause) {
+    TestFolder folder;
+    const fs::path linked = folder / L"linked.exe";
+    writeFileAtomic(linked, "linked");
+    Waits waits;
+
+    const fs::path folderInPlace = folder / L"QuellmarkVantorel.exe";
+    fs::create_directories(folderInPlace / L"inside");
+    const DWORD ontoFolder = moveFileWaiting(linked, folderInPlace, MOVEFILE_REPLACE_EXISTING, waits.patience(10000ms));
+    EXPECT_NE(ontoFolder, 0u);
+    EXPECT_FALSE(heldByAnother({folderInPlace, linked}, ontoFolder));
+    EXPECT_EQ(removeFileWaiting(folderInPlace, waits.patience(10000ms)), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    // Windows refuses to overwrite a hidden file with access denied (Wine
+    // overwrites it): that refusal is no hold, so a copy never waits on it.
+    const fs::path hidden = folder / L"hidden.toml";
+    writeFileAtomic(hidden, "hidden");
+    SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(heldByAnother({hidden, linked}, ERROR_ACCESS_DENIED));
+
+    EXPECT_TRUE(waits.seen.empty());
+    EXPECT_EQ(readFileBytes(linked), "linked");
+}
+
+// A target whose permissions refuse deletion (its own DACL, and its
+// folder's, which would otherwise grant it) fails at once. Wine keeps a
+// DACL but does not enforce it on files: there the test has nothing to see.
+TEST(HeldFilesTest, ATargetWhosePermissionsRefuseUsFailsAtOnce) {
+    TestFolder folder;
+    const fs::path linked = folder / L"linked.exe";
+    writeFileAtomic(linked, "linked");
+    const fs::path locked = folder / L"locked";
+    const fs::path refused = locked / L"placed.exe";
+    writeFileAtomic(refused, "old");
+    ASSERT_TRUE(setDacl(refused, L"D:P(D;;SD;;;WD)(A;;FA;;;WD)"));
+    ASSERT_TRUE(setDacl(locked, L"D:P(D;;DC;;;WD)(A;;FA;;;WD)"));
+    const bool enforced =
+        !UniqueHandle(CreateFileW(refused.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    Waits waits;
+    const DWORD denied = enforced ? moveFileWaiting(linked, refused, MOVEFILE_REPLACE_EXISTING, waits.patience(10000ms))
+                                  : 0;
+    setDacl(locked, L"D:P(A;OICI;FA;;;WD)");
+    setDacl(refused, L"D:P(A;;FA;;;WD)");
+    if (!enforced) GTEST_SKIP() << "file DACLs are not enforced here";
+    EXPECT_EQ(denied, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(waits.seen.empty());
+    EXPECT_EQ(readFileBytes(refused), "old");
+}
+
+// A removal's failure keeps the system's text, and adds who holds the file
+// when another program does.
+TEST(HeldFilesTest, AFileErrorMessageKeepsTheSystemsTextAndNamesAHolder) {
+    TestFolder folder;
+    const fs::path stays = folder / L"cache" / L"kernel.bin";
+    writeFileAtomic(stays, "module");
+    const std::string what = "Cannot remove " + pathToUtf8(stays);
+    SetFileAttributesW(stays.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string denied = fileErrorMessage(what, {stays}, ERROR_ACCESS_DENIED);
+    SetFileAttributesW(stays.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(denied.starts_with(what + ": ")) << denied;
+    EXPECT_TRUE(denied.ends_with("(error 5)")) << denied;
+    EXPECT_GT(denied.size(), what.size() + 2 + std::string("(error 5)").size()) << "no system text: " << denied;
+
+    Holder sync(stays, 2000ms);
+    const DWORD error = removeFileWaiting(stays, {300ms, {}});
+    const std::string held = fileErrorMessage(what, {stays}, error);
+    EXPECT_TRUE(held.starts_with(what + ": ")) << held;
+    EXPECT_TRUE(held.ends_with(". " + pathToUtf8(stays) +
+                               " is held by another program. A virus scan, the search indexer or a sync or backup "
+                               "program may still be reading it: wait until it is done, then try again."))
+        << held;
 }
 
 // A leftover that another program keeps open for reading and writing (not
@@ -138,7 +224,7 @@ TEST(HeldFilesTest, ATreeWaitsForItsHeldFilesAndNamesTheOneThatStays) {
     Holder sync(work / L"game.toml", 3000ms);
     const TreeRemoval removal = removeTreeWaiting(work, {300ms, {}});
     EXPECT_EQ(removal.stayed, work / L"game.toml");
-    EXPECT_TRUE(isHeldFileError(removal.error)) << removal.error;
+    EXPECT_TRUE(heldByAnother({removal.stayed}, removal.error)) << removal.error;
     EXPECT_FALSE(fs::exists(work / L"generated"));
 }
 

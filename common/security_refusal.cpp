@@ -21,8 +21,9 @@ const char allowFolder[] = "Allow the Quellmark Vantorel installation folder in 
 
 }  // namespace
 
-StartRefusal classifyStartRefusal(uint32_t code) {
-    if (code == virusInfected || code == virusDeleted || code == accessDenied) return StartRefusal::Security;
+StartRefusal classifyStartRefusal(uint32_t code, bool programGone) {
+    if (code == accessDenied) return programGone ? StartRefusal::Security : StartRefusal::Permissions;
+    if (code == virusInfected || code == virusDeleted) return StartRefusal::Security;
     if (code == disabledByPolicy || code == noSaferUiByPolicy ||
         (code >= systemIntegrityFirst && code <= systemIntegrityLast) || (code >= reputationFirst && code <= reputationLast)) {
         return StartRefusal::AppControl;
@@ -30,9 +31,9 @@ StartRefusal classifyStartRefusal(uint32_t code) {
     return StartRefusal::Other;
 }
 
-std::string startRefusalMessage(const std::string& programUtf8, uint32_t code) {
+std::string startRefusalMessage(const std::string& programUtf8, uint32_t code, bool programGone) {
     const std::string error = " (error " + std::to_string(code) + ")";
-    switch (classifyStartRefusal(code)) {
+    switch (classifyStartRefusal(code, programGone)) {
     case StartRefusal::Security:
         return "Windows did not let " + programUtf8 + " start" + error + ": " + securitySoftwarePhrase +
                " blocked or removed it. " + allowFolder + "try again.";
@@ -42,24 +43,14 @@ std::string startRefusalMessage(const std::string& programUtf8, uint32_t code) {
                "known, and the game is built on your PC. Turn off Smart App Control (Windows Security, App & browser "
                "control), or ask whoever manages this PC to allow the Quellmark Vantorel installation folder, then try "
                "again.";
+    case StartRefusal::Permissions:
+        return "Windows did not let " + programUtf8 + " start" + error +
+               ": access to it was denied, most likely by the permissions of its folder. Make sure your account may "
+               "read and run the files in the Quellmark Vantorel installation folder (or install it in a folder of "
+               "your own), then try again.";
     case StartRefusal::Other: break;
     }
     return "Cannot start " + programUtf8 + error;
-}
-
-namespace {
-
-const char waitLinePrefix[] = "waited ";
-
-}  // namespace
-
-std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs) {
-    return waitLinePrefix + std::to_string(waitedMs) + " ms for " + pathUtf8 + ", " + heldFilePhrase +
-           "another program";
-}
-
-bool isHeldFileWaitLine(const std::string& line) {
-    return line.starts_with(waitLinePrefix) && line.find(heldFilePhrase) != std::string::npos;
 }
 
 std::string removedBySecurityMessage(const std::string& pathUtf8, const std::string& nextStep) {

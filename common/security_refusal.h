@@ -12,28 +12,27 @@
 
 namespace quellmark {
 
-// The words by which the messages below (and a held file's, held_files.h)
-// are known again in a build log, e.g. by the support report.
+// The words by which the messages below are known again in a build log,
+// e.g. by the support report.
 inline constexpr char securitySoftwarePhrase[] = "antivirus or other security software on this PC probably";
 inline constexpr char appControlPhrase[] = "Windows' app control blocked";
-inline constexpr char heldFilePhrase[] = "held by ";  // then the program, or "another program"
-
-// The build log's line for a wait on a file another program held, written
-// by the builder and counted by the launcher's support report.
-std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs);
-bool isHeldFileWaitLine(const std::string& line);
 
 enum class StartRefusal {
     Other,         // a missing program, a bad format, anything else: "Cannot start <program> (error <code>)"
     Security,      // antivirus or other security software blocked or removed it
     AppControl,    // Windows' app control (Smart App Control, an application control policy) refused it
+    Permissions,   // access denied to a program that is there and readable: its folder's permissions, most likely
 };
 
 // Which kind of refusal a Windows error code from a process start is.
-StartRefusal classifyStartRefusal(uint32_t code);
+// programGone: the program is gone, or cannot be opened for reading, after
+// the refusal. Access denied is security software's work only then: a
+// scanner that blocks a program quarantines it or keeps it locked, while a
+// program that is there to read was refused by the permissions.
+StartRefusal classifyStartRefusal(uint32_t code, bool programGone);
 
 // The message for a start refused with code. programUtf8 is the program's full path.
-std::string startRefusalMessage(const std::string& programUtf8, uint32_t code);
+std::string startRefusalMessage(const std::string& programUtf8, uint32_t code, bool programGone);
 
 // A file that we wrote and that is gone now, the game program above all:
 // the usual work of an antivirus's quarantine. nextStep finishes the advice ("build the game again").

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/text.h"
+
 namespace quellmark {
 
 bool textFitsCodePage(const std::wstring& text, unsigned codePage) {
@@ -27,6 +29,30 @@ std::optional<std::filesystem::path> toolSafeForm(const std::filesystem::path& p
         if (textFitsCodePage(shortForm, codePage)) return std::filesystem::path(std::move(shortForm));
     }
     return std::nullopt;
+}
+
+namespace {
+
+std::string tooDeep(const std::filesystem::path& folder, const char* what, std::size_t length, std::size_t limit) {
+    return "The folder " + pathToUtf8(folder) + " is too deep: " + what + " below it would have paths of " +
+           std::to_string(length) + " characters, and the build's compilers and tools allow " + std::to_string(limit) +
+           ", whether long paths are turned on in Windows or not. Choose a shorter folder, such as "
+           "C:\\Games\\Quellmark Vantorel.";
+}
+
+}  // namespace
+
+std::string longPathProblem(const std::filesystem::path& folder, const std::filesystem::path& deepestPath) {
+    // Always counted below the folder, whatever root the text was given with.
+    const std::filesystem::path deepestRelativePath = deepestPath.relative_path();
+    const std::filesystem::path deepestFolder =
+        deepestRelativePath.empty() ? folder : (folder / deepestRelativePath).parent_path();
+    const std::size_t folderLength = deepestFolder.native().size();
+    if (folderLength > longestToolFolderPath) return tooDeep(folder, "folders", folderLength, longestToolFolderPath);
+    if (deepestRelativePath.empty()) return {};
+    const std::size_t fileLength = (folder / deepestRelativePath).native().size();
+    if (fileLength > longestToolFilePath) return tooDeep(folder, "files", fileLength, longestToolFilePath);
+    return {};
 }
 
 }  // namespace quellmark

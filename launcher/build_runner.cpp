@@ -1,7 +1,10 @@
 #include "launcher/build_runner.h"
 
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "common/child_process_set.h"
@@ -45,14 +48,41 @@ void watchBuilder(HWND window, HANDLE process, HANDLE output, WorkerResults& wor
     workerResults.post(window, {WorkerResult::Kind::BuildFinished, static_cast<int32_t>(exitCode), {}});
 }
 
+void startBuilder(ChildProcess& builder, const std::filesystem::path& installation) {
+    const std::wstring environment = buildEnvironmentBlock({}, false);
+    builder.start({builderExecutablePath(installation).wstring()}, installation.wstring(), environment, true,
+                  BELOW_NORMAL_PRIORITY_CLASS);
+}
+
+// The build thread of a build started while a support report is still
+// looking at what the last build left: it waits for the report's look (the
+// window never does), then starts the builder itself, under builderStart so
+// that shutdown never meets a builder half started. A start that fails is
+// told to the window as the build's error line and end.
+void startAfterReportThenWatch(HWND window, ChildProcess& builder, const std::filesystem::path& installation,
+                               const std::shared_future<void>& reportLooked, std::mutex& builderStart,
+                               WorkerResults& workerResults, const std::atomic<bool>& quitting) {
+    while (reportLooked.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready && !quitting.load()) {
+    }
+    {
+        const std::lock_guard<std::mutex> starting(builderStart);
+        try {
+            if (quitting.load()) throw std::runtime_error("The launcher is closing.");
+            startBuilder(builder, installation);
+        } catch (const std::exception& error) {
+            workerResults.post(window, {WorkerResult::Kind::BuildLine, -1, utf8ToWide(error.what())});
+            workerResults.post(window, {WorkerResult::Kind::BuildFinished, 1, {}});
+            return;
+        }
+    }
+    watchBuilder(window, builder.process(), builder.output(), workerResults, quitting);
+}
+
 }  // namespace
 
 bool startBuild(LauncherModel& model) {
     if (model.state == Building || model.state == GameRunning) return false;
     model.buildThread.join();
-    // A support report being written reads the last build's log and stamp
-    // first (milliseconds); the builder empties the one and removes the other.
-    if (model.reportReadLastBuild.valid()) model.reportReadLastBuild.wait_for(std::chrono::seconds(10));
     model.state = Building;
     model.progressPercent = 0;
     model.buildStatusText = L"Preparing";
@@ -61,22 +91,35 @@ bool startBuild(LauncherModel& model) {
 
     releaseBuilder(model);
     model.builderProcess = std::make_unique<ChildProcess>();
-    try {
-        const std::wstring environment = buildEnvironmentBlock({}, false);
-        const std::filesystem::path builder = builderExecutablePath(model.folders.installation);
-        model.builderProcess->start({builder.wstring()}, model.folders.installation.wstring(), environment, true,
-                                    BELOW_NORMAL_PRIORITY_CLASS);
-    } catch (const std::exception& error) {
-        releaseBuilder(model);
-        model.state = BuildFailed;
-        model.buildErrorText = utf8ToWide(error.what());
-        repaint(model);
-        return true;
+    // A support report being written looks at the last build's logs, stamp
+    // and files first; the builder empties, removes and replaces them. The
+    // builder then starts once the report has looked, on the build thread.
+    const bool reportLooking = model.reportReadLastBuild.valid() &&
+                               model.reportReadLastBuild.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    if (!reportLooking) {
+        try {
+            startBuilder(*model.builderProcess, model.folders.installation);
+        } catch (const std::exception& error) {
+            releaseBuilder(model);
+            model.state = BuildFailed;
+            model.buildErrorText = utf8ToWide(error.what());
+            repaint(model);
+            return true;
+        }
     }
     try {
-        model.buildThread.start([window = model.window, process = model.builderProcess->process(),
-                                 output = model.builderProcess->output(), &results = model.workerResults,
-                                 &quitting = model.quitting] { watchBuilder(window, process, output, results, quitting); });
+        if (reportLooking) {
+            model.buildThread.start([window = model.window, &builder = *model.builderProcess,
+                                     installation = model.folders.installation,
+                                     reportLooked = model.reportReadLastBuild.share(), &starting = model.builderStart,
+                                     &results = model.workerResults, &quitting = model.quitting] {
+                startAfterReportThenWatch(window, builder, installation, reportLooked, starting, results, quitting);
+            });
+        } else {
+            model.buildThread.start([window = model.window, process = model.builderProcess->process(),
+                                     output = model.builderProcess->output(), &results = model.workerResults,
+                                     &quitting = model.quitting] { watchBuilder(window, process, output, results, quitting); });
+        }
     } catch (const std::exception& error) {
         // Nobody would read the builder's output or see it end: it is ended
         // through its job now, rather than "Building" lasting for ever.

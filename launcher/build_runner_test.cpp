@@ -1,5 +1,7 @@
 #include "launcher/build_runner.h"
 
+#include <future>
+
 #include "common/files.h"
 #include "common/text.h"
 #include "launcher/page_test_support.h"
@@ -55,6 +57,42 @@ TEST_F(BuildRunnerTest, ThreadThatCannotStartFailsTheBuild) {
     model.quitting.exchange(true);
     model.buildThread.join();
     releaseBuilder(model);
+}
+
+// A support report still looking at what the last build left when a build
+// starts: the window thread goes on at once ("Building"), and the builder
+// starts on the build thread once the report has looked, never before. A
+// builder that cannot start then fails the build with its start error.
+TEST_F(BuildRunnerTest, ABuildStartedWhileAReportLooksStartsTheBuilderOnlyAfterTheLook) {
+    const std::filesystem::path builder = model.folders.installation / L"QuellmarkBuilder.exe";
+    const auto handleResults = [&] {
+        for (const WorkerResult& result : model.workerResults.take()) {
+            if (result.kind == WorkerResult::Kind::BuildLine) applyBuildLine(model, result.value, result.text);
+            if (result.kind == WorkerResult::Kind::BuildFinished) finishBuild(model, static_cast<DWORD>(result.value));
+        }
+    };
+    for (const bool builderThere : {true, false}) {
+        if (builderThere) {
+            ASSERT_TRUE(CopyFileW(QUELLMARK_CHILD_HELPER_EXE, builder.c_str(), FALSE));
+        } else {
+            std::filesystem::remove(builder);
+        }
+        std::promise<void> looked;
+        model.reportReadLastBuild = looked.get_future();
+        model.state = BuildFailed;
+        ASSERT_TRUE(startBuild(model));
+        EXPECT_EQ(model.state, Building);
+        // The helper as the builder ends at once: started early, it would have reported its end by now.
+        Sleep(500);
+        EXPECT_TRUE(model.workerResults.take().empty()) << "the builder started before the report had looked";
+        looked.set_value();
+        model.buildThread.join();
+        handleResults();
+        EXPECT_EQ(model.state, BuildFailed) << builderThere;  // no stamp either way
+        EXPECT_EQ(model.buildErrorText, builderThere ? L"see the build log in the Logs folder."
+                                                     : L"Cannot start " + builder.wstring() + L" (error 2)");
+        EXPECT_FALSE(model.builderProcess);
+    }
 }
 
 TEST_F(BuildRunnerTest, NoBuildWhileBuildingOrPlaying) {

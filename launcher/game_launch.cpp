@@ -70,7 +70,7 @@ GameStart launchGame(LauncherModel& model, bool headless) {
                                         CREATE_NO_WINDOW | HIGH_PRIORITY_CLASS, environment,
                                         folders.installation.wstring(), {input.get(), log.get(), log.get(), false});
     } catch (const StartRefused& refused) {
-        if (classifyStartRefusal(refused.code()) != StartRefusal::Other) return {false, utf8ToWide(refused.what())};
+        if (refused.kind() != StartRefusal::Other) return {false, utf8ToWide(refused.what())};
         // The stamp vouched for it when the state became Ready. Gone now, the
         // game needs a build, as a start-up without it would have found: the
         // page then offers the build the message asks for.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -71,12 +72,17 @@ struct LauncherModel {
     std::atomic<bool> quitting{false};
     UniqueHandle gameProcess;
     std::unique_ptr<ChildProcess> builderProcess;
+    // Held by the build thread while it starts the builder (when a support
+    // report was still reading the last build), and by shutdown while it
+    // ends the builder: the one never meets a builder half started.
+    std::mutex builderStart;
     std::thread discCheckThread;
     WorkerThread buildThread;
     // Writes the support report for the "Logs folder" button; joined when it reports.
     WorkerThread reportThread;
-    // Ready once that report has read the last build's log and stamp, which
-    // a new build empties and removes (invalid before the first report).
+    // Ready once that report has seen what the last build left (its logs,
+    // its stamp, its files' sizes and times), which a new build empties,
+    // removes and replaces (invalid before the first report).
     std::future<void> reportReadLastBuild;
 };
 

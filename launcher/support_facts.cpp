@@ -144,6 +144,34 @@ FileCheck checkFile(const fs::path& path, const std::string& expected, const std
     }
 }
 
+// What the last build left of a file: whether it is there, its size and its
+// last write time, read from its directory entry (no open, no hash).
+SeenFile seeFile(const fs::path& path, const std::string& expected) {
+    SeenFile seen{path, expected};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        seen.present = true;
+        seen.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        seen.written = (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    }
+    return seen;
+}
+
+bool sameAsSeen(const SeenFile& seen) {
+    const SeenFile now = seeFile(seen.path, seen.expected);
+    return now.present == seen.present && now.size == seen.size && now.written == seen.written;
+}
+
+// The file as seen earlier: hashed now, unless a build changed it since (or
+// while it was being hashed).
+FileCheck checkSeenFile(const SeenFile& seen, const std::atomic<bool>& quitting) {
+    if (!seen.present) return FileCheck::Missing;
+    if (!sameAsSeen(seen)) return FileCheck::Replaced;
+    const FileCheck check = checkFile(seen.path, seen.expected, quitting);
+    return sameAsSeen(seen) ? check : FileCheck::Replaced;
+}
+
 // Checks each (name, digest) member of a recipe object against the file of
 // that name below folder. Once quitting is set the rest are not even opened:
 // a kit of many small files would otherwise hold the launcher's end for a
@@ -185,7 +213,7 @@ void checkKitFiles(KitFacts& kit, const fs::path& installation, const JsonValue&
     }
 }
 
-BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe, const std::atomic<bool>& quitting) {
+BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& recipe) {
     BuiltGameFacts game;
     game.executable = gameExecutable(paths);
     std::error_code error;
@@ -204,17 +232,29 @@ BuiltGameFacts builtGameFacts(const LauncherFolders& paths, const JsonValue& rec
     }
     game.current = isGameBuilt(paths.game);
     game.programRemoved = isGameProgramRemoved(paths.game);
-    // The kernel files the game loads at start; a build puts them below its cache folder.
+    // The kernel files the game loads at start; a build puts them below its
+    // cache folder. They are only looked at here, and hashed once a new
+    // build may start (checkSeenFiles).
     try {
         if (const JsonValue* kernel = findMember(recipe, "kernel")) {
             const std::string cacheDir = asString(member(*kernel, "cache_dir"));
-            game.kernelFiles = checkListedFiles(member(*kernel, "files"), kernelCacheRoot(paths.game) / utf8ToWide(cacheDir),
-                                                "cache/" + cacheDir + "/", quitting);
+            const fs::path folder = kernelCacheRoot(paths.game) / utf8ToWide(cacheDir);
+            for (const auto& [name, digest] : asObject(member(*kernel, "files")).members) {
+                const fs::path path = (folder / fs::path(utf8ToWide(name))).make_preferred();
+                game.kernelFiles.push_back({"cache/" + cacheDir + "/" + name, FileCheck::Missing});
+                game.kernelFilesSeen.push_back(seeFile(path, asString(digest)));
+            }
         }
     } catch (const std::exception&) {
         // A recipe this damaged is already reported in the kit section.
     }
     return game;
+}
+
+void checkSeenFiles(BuiltGameFacts& game, const std::atomic<bool>& quitting) {
+    for (size_t i = 0; i < game.kernelFilesSeen.size() && !quitting.load(); ++i) {
+        game.kernelFiles[i].check = checkSeenFile(game.kernelFilesSeen[i], quitting);
+    }
 }
 
 // The volume of a folder that may not exist yet is the volume of its nearest existing parent.
@@ -302,12 +342,13 @@ SupportFacts gatherSupportFacts(const LauncherFolders& paths, const SettingsCata
     // would describe that build instead of the one the player asks about.
     JsonValue recipe;
     facts.kit = readRecipe(paths.installation, recipe);
-    facts.game = builtGameFacts(paths, recipe, quitting);
+    facts.game = builtGameFacts(paths, recipe);
     if (!paths.userData.empty()) {
         facts.buildLog = readLogTail(buildLogPath(paths.userData));
         facts.gameLog = readLogTail(gameLogPath(paths.userData));
     }
     if (lastBuildRead) lastBuildRead();
+    checkSeenFiles(facts.game, quitting);
 
     facts.disc.image = discImagePath(paths.installation);
     facts.disc.expected = supportedDisc();

@@ -37,8 +37,20 @@ struct DiscFacts {
     DiscInspection found;
 };
 
-// How a file compares with the digest the recipe records for it.
-enum class FileCheck { Matches, Differs, Missing, Unreadable };
+// How a file compares with the digest the recipe records for it. Replaced:
+// a build started after the report looked changed it before it was hashed.
+enum class FileCheck { Matches, Differs, Missing, Unreadable, Replaced };
+
+// A file of the last build as the report first saw it, before any hash: a
+// build started meanwhile removes or replaces it, and is let start once
+// every such file has been seen.
+struct SeenFile {
+    std::filesystem::path path;
+    std::string expected;  // the recipe's digest
+    bool present = false;
+    uint64_t size = 0;
+    uint64_t written = 0;  // the last write time, in the system's file-time units
+};
 
 struct CheckedFile {
     std::string name;  // as the recipe names it
@@ -63,6 +75,7 @@ struct BuiltGameFacts {
     bool current = false;  // what the launcher decides from the two files
     bool programRemoved = false;  // the stamp of this version vouches for a program that is gone
     std::vector<CheckedFile> kernelFiles;  // the recipe's kernel files in the game's cache
+    std::vector<SeenFile> kernelFilesSeen;  // the same, as first seen, in the same order
 };
 
 // The last lines of a log, without their line ends.

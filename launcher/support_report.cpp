@@ -12,6 +12,7 @@
 #include "common/build_protocol.h"
 #include "common/files.h"
 #include "common/locations.h"
+#include "common/held_file_wording.h"
 #include "common/security_refusal.h"
 #include "common/shared_files.h"
 #include "common/text.h"
@@ -166,19 +167,20 @@ const char* checkWords(FileCheck check) {
     case FileCheck::Differs: return "differs from the tested release";
     case FileCheck::Missing: return "missing";
     case FileCheck::Unreadable: return "cannot be read";
+    case FileCheck::Replaced: return "changed by a build started while this report was written";
     }
     return "";
 }
 
 // One line per file, then how many of each finding.
 void checkedFiles(Report& report, const std::vector<CheckedFile>& files) {
-    int counts[4] = {};
+    int counts[5] = {};
     for (const CheckedFile& file : files) {
         report.fact(file.name, checkWords(file.check));
         ++counts[static_cast<int>(file.check)];
     }
     std::string summary = std::to_string(counts[0]) + " of " + std::to_string(files.size()) + " match";
-    for (const FileCheck check : {FileCheck::Differs, FileCheck::Missing, FileCheck::Unreadable}) {
+    for (const FileCheck check : {FileCheck::Differs, FileCheck::Missing, FileCheck::Unreadable, FileCheck::Replaced}) {
         if (counts[static_cast<int>(check)] > 0) {
             summary += ", " + std::to_string(counts[static_cast<int>(check)]) + " " + checkWords(check);
         }

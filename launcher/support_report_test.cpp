@@ -119,6 +119,15 @@ TEST(SupportReportTest, EachFindingIsStatedInWords) {
           "python/python.exe: cannot be read",
           "summary: 1 of 4 match, 1 differs from the tested release, 1 missing, 1 cannot be read"},
          {}},
+        // A build started while the report was written replaced a kernel file before it was hashed.
+        {"kernel file replaced meanwhile",
+         [](SupportFacts& f) {
+             f.game.kernelFiles = {{"cache/kqtr-04170/kernel.dll", FileCheck::Replaced},
+                                   {"cache/kqtr-04170/kernel_01.o", FileCheck::Matches}};
+         },
+         {"cache/kqtr-04170/kernel.dll: changed by a build started while this report was written",
+          "summary: 1 of 2 match, 1 changed by a build started while this report was written"},
+         {"cache/kqtr-04170/kernel.dll: matches"}},
         {"recipe unreadable", [](SupportFacts& f) { f.kit.recipeProblem = "Trailing data in JSON"; },
          {"recipe: C:\\Games\\Quellmark Vantorel\\kit\\recipe.json: cannot be used: Trailing data in JSON",
           "The kit's files were not checked. Run Setup again to repair the installation."},

@@ -74,7 +74,7 @@ private:
 int checkFolder(Output& output, const std::filesystem::path& folder, const std::filesystem::path& deepest) {
     // Depth first: a folder too deep to create would otherwise be refused
     // only as one that cannot be created.
-    std::string problem = longPathProblem(folder, deepest, longPathsEnabled());
+    std::string problem = longPathProblem(folder, deepest);
     if (problem.empty()) problem = folderProblem(folder);
     if (!problem.empty()) return output.fail(ImportExit::Failure, problem);
     if (holdsOtherFiles(folder)) {

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "common/files.h"
+#include "common/held_files.h"
 #include "common/json.h"
 #include "common/sha256.h"
 #include "common/text.h"
@@ -35,6 +36,7 @@ struct FailureCase {
     std::function<void(KitOptions&)> options{};
     bool failsBeforeCleanStart = false;  // the old stamp is still there
     bool gameNeverStarts = false;        // refused before the game is started (its command is never logged)
+    std::function<void(const KitInfo&)> cleanup{};  // what the test folder's removal cannot undo
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
@@ -57,6 +59,26 @@ JsonValue& record(JsonValue& recipe, size_t capture, size_t index) {
 }
 
 std::string under(const KitInfo& kit, const fs::path& relative) { return pathToUtf8(kit.root / relative); }
+
+// A file that stays where the build removes a folder: read-only, which no
+// wait changes. The message names that file and keeps the system's text.
+FailureCase entryThatStays(const std::string& name, const fs::path& relative, bool gameNeverStarts) {
+    return {.name = name,
+            .message =
+                [relative](const KitInfo& kit) {
+                    return fileErrorMessage("Cannot remove " + under(kit, relative), {kit.root / relative},
+                                            ERROR_ACCESS_DENIED);
+                },
+            .prepare =
+                [relative](const KitInfo& kit) {
+                    writeFileAtomic(kit.root / relative, "kept");
+                    SetFileAttributesW((kit.root / relative).c_str(), FILE_ATTRIBUTE_READONLY);
+                },
+            .gameNeverStarts = gameNeverStarts,
+            .cleanup = [relative](const KitInfo& kit) {
+                SetFileAttributesW((kit.root / relative).c_str(), FILE_ATTRIBUTE_NORMAL);
+            }};
+}
 
 // Cuts the disc image to its first bytes, with a recipe that still takes
 // the cut image as the supported one, so that only the reading finds it short.
@@ -213,6 +235,20 @@ std::vector<FailureCase> failureCases() {
          .control = {"g++.short_output=1"}},
         {.name = "LinkedGameDiffers", .message = text("The linked game differs from the tested release."),
          .control = {"g++.wrong_output=1"}},
+        // No wait makes a folder in the program's place go away.
+        {.name = "FolderInTheGamesPlace",
+         .message =
+             [](const KitInfo& kit) {
+                 return "Cannot place the game in the installation folder: " +
+                        under(kit, "game\\QuellmarkVantorel.exe") +
+                        " is a folder. Move or delete that folder, then build the game again.";
+             },
+         .prepare =
+             [](const KitInfo& kit) {
+                 fs::remove(kit.root / "game" / "QuellmarkVantorel.exe");
+                 writeFileAtomic(kit.root / "game" / "QuellmarkVantorel.exe" / "notes.txt", "a folder");
+             },
+         .gameNeverStarts = true},
 
         // The first start.
         {.name = "GameStopsEarly",
@@ -226,6 +262,9 @@ std::vector<FailureCase> failureCases() {
          .message = text("The game did not reach its expected start-up state in time. See the build log."),
          .control = {"QuellmarkVantorel.skip_pages=2"},
          .options = [](KitOptions& options) { options.bootTimeoutSeconds = 1; }},
+
+        entryThatStays("RunFolderEntryThatStays", "work\\kernel-run\\saves\\card1.mcd", true),
+        entryThatStays("KernelCacheEntryThatStays", "game\\cache\\stale.bin", true),
 
         {.name = "BootTimeoutZero", .message = text("Invalid kernel recipe."),
          .options = [](KitOptions& options) { options.bootTimeoutSeconds = 0; }, .gameNeverStarts = true},
@@ -305,6 +344,11 @@ TEST_P(BuilderFailureTest, EndsWithItsMessageAndLeavesNothingRunning) {
         EXPECT_EQ(readFileBytes(kit.root / "build.log").find("--headless"), std::string::npos);
     }
     EXPECT_EQ(processesLeft(kit.root), std::vector<uint32_t>{});
+    // A wait on a file is logged; what no wait changes is not waited for.
+    if (fs::exists(kit.root / "build.log")) {
+        EXPECT_EQ(readFileBytes(kit.root / "build.log").find(" ms for "), std::string::npos);
+    }
+    if (failure.cleanup) failure.cleanup(kit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BuilderFailureTest, ::testing::ValuesIn(failureCases()),

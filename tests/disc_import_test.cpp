@@ -545,8 +545,7 @@ TEST(DiscImportTest, Utf16OutputGivesTheSameLines) {
 }
 
 // The installer's folder page names the deepest path it and the build write
-// below the folder; Wine, like a Windows that was never changed, has long
-// paths off, so a folder too deep for it is refused with the limit.
+// below the folder; a folder too deep for it is refused with the limit.
 TEST(DiscImportTest, TheFolderCheckRefusesAFolderTooDeepForTheDeepestPath) {
     TestFolder folder;
     const fs::path chosen = folder / L"Games" / L"Quellmark Vantorel";
@@ -559,9 +558,9 @@ TEST(DiscImportTest, TheFolderCheckRefusesAFolderTooDeepForTheDeepestPath) {
     run = runImport({L"--check-folder", chosen.wstring(), fits + L"f"});
     EXPECT_EQ(run.exitCode, 4u);
     EXPECT_EQ(lastLine(run), "ERROR The folder " + pathToUtf8(chosen) +
-                                 " is too deep: files below it would have paths of 260 characters, and Windows allows "
-                                 "259 while long paths are turned off. Choose a shorter folder, such as "
-                                 "C:\\Games\\Quellmark Vantorel, or turn on long paths in Windows.");
+                                 " is too deep: files below it would have paths of 260 characters, and the build's "
+                                 "compilers and tools allow 259, whether long paths are turned on in Windows or not. "
+                                 "Choose a shorter folder, such as C:\\Games\\Quellmark Vantorel.");
     EXPECT_FALSE(fs::exists(folder / L"Games"));
 }
 

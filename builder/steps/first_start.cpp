@@ -96,7 +96,7 @@ PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
 
     const fs::path runFolder = context.workFolder / L"kernel-run";
     if (const TreeRemoval removal = removeTreeWaiting(runFolder, context.filePatience()); removal.error != 0) {
-        failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(runFolder), {removal.stayed}, removal.error));
+        failBuild(fileErrorMessage("Cannot remove " + pathToUtf8(removal.stayed), {removal.stayed}, removal.error));
     }
     const fs::path memoryCards = runFolder / savesFolderName;
     fs::create_directories(memoryCards);

@@ -94,7 +94,7 @@ void removeKernelCache(BuildContext& context) {
     const fs::path cacheRoot = kernelCacheRoot(context.gameFolder);
     const TreeRemoval removal = removeTreeWaiting(cacheRoot, context.filePatience());
     if (removal.error != 0) {
-        failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(cacheRoot), {removal.stayed}, removal.error));
+        failBuild(fileErrorMessage("Cannot remove " + pathToUtf8(removal.stayed), {removal.stayed}, removal.error));
     }
 }
 
@@ -116,7 +116,7 @@ void verifyModules(BuildContext& context, const JsonValue& kernel, const fs::pat
     }
     for (const fs::path& source : sources) {
         if (const DWORD error = removeFileWaiting(source, context.filePatience())) {
-            failBuild(fileFailureMessage("Cannot remove " + pathToUtf8(source), {source}, error));
+            failBuild(fileErrorMessage("Cannot remove " + pathToUtf8(source), {source}, error));
         }
     }
 }

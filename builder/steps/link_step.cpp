@@ -71,10 +71,16 @@ void placeGame(BuildContext& context, const fs::path& linked, const fs::path& pl
     const std::vector<std::wstring> holders = programsHolding(placed);
     const bool gameHolds =
         programIsRunning(placed) || std::find(holders.begin(), holders.end(), gameExecutableName) != holders.end();
-    if (!gameHolds && heldByAnother({linked, placed}, error)) {
-        failBuild(fileFailureMessage("Cannot place the game in the installation folder", {linked, placed}, error));
+    if (gameHolds) failBuild(runningGame);
+    const std::string what = "Cannot place the game in the installation folder";
+    if (heldByAnother({placed, linked}, error)) failBuild(fileFailureMessage(what, {placed, linked}, error));
+    // What no wait changes: a folder in the program's place, or permissions
+    // that do not let this account replace it.
+    std::error_code folder;
+    if (fs::is_directory(placed, folder)) {
+        failBuild(what + ": " + pathToUtf8(placed) + " is a folder. Move or delete that folder, then build the game again.");
     }
-    failBuild(runningGame);
+    failBuild(fileErrorMessage(what + ": cannot replace " + pathToUtf8(placed), {placed, linked}, error));
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 //       meanwhile;
 //   scanner_helper quarantine <folder>
 //       deletes it once it is written when it is an .exe: an antivirus taking
-//       a new, unknown program.
+//       a new, unknown program;
+//   scanner_helper list <folder> <list file>
+//       only writes its path into the list file (outside the folder), a line
+//       each time it appears: every path a program wrote there, even one
+//       that was gone a moment later.
 //
 // It prints "watching" once the watch is armed, "held <name>" for each file
 // it holds and "removed <path>" for each it deletes, and runs until it is ended
@@ -74,7 +78,8 @@ bool look(const Pending& file, bool quarantine, milliseconds holdFor, millisecon
     return true;
 }
 
-int run(bool quarantine, const std::filesystem::path& folder, milliseconds holdFor, milliseconds holdProgramFor) {
+int run(bool quarantine, const std::filesystem::path& folder, milliseconds holdFor, milliseconds holdProgramFor,
+        FILE* list = nullptr) {
     const HANDLE directory =
         CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
@@ -105,7 +110,14 @@ int run(bool quarantine, const std::filesystem::path& folder, milliseconds holdF
                 if (record->Action == FILE_ACTION_ADDED || record->Action == FILE_ACTION_MODIFIED ||
                     record->Action == FILE_ACTION_RENAMED_NEW_NAME) {
                     const std::wstring name(record->FileName, record->FileNameLength / sizeof(wchar_t));
-                    pending.push_back({folder / name, Clock::now(), 2000});
+                    if (list != nullptr) {
+                        if (record->Action != FILE_ACTION_MODIFIED) {
+                            std::fprintf(list, "%ls\n", (folder / name).c_str());
+                            std::fflush(list);
+                        }
+                    } else {
+                        pending.push_back({folder / name, Clock::now(), 2000});
+                    }
                 }
                 if (record->NextEntryOffset == 0) break;
                 offset += record->NextEntryOffset;
@@ -144,6 +156,13 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"quarantine") == 0) {
         return run(true, argv[2], milliseconds(0), milliseconds(0));
     }
-    std::fprintf(stderr, "usage: scanner_helper hold <folder> <milliseconds> [<exe milliseconds>] | quarantine <folder>\n");
+    if (argc == 4 && std::wcscmp(argv[1], L"list") == 0) {
+        FILE* list = _wfopen(argv[3], L"wb");
+        if (list == nullptr) return 2;
+        return run(false, argv[2], milliseconds(0), milliseconds(0), list);
+    }
+    std::fprintf(stderr,
+                 "usage: scanner_helper hold <folder> <milliseconds> [<exe milliseconds>] | quarantine <folder> | list "
+                 "<folder> <list file>\n");
     return 2;
 }

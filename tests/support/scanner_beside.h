@@ -17,10 +17,12 @@ namespace quellmark::testing {
 class ScannerBeside {
 public:
     // mode "hold" (each new file held holdMs, a program holdProgramMs when
-    // given) or "quarantine" (each new .exe deleted).
+    // given), "quarantine" (each new .exe deleted) or "list" (each new path
+    // written into listFile).
     ScannerBeside(const std::wstring& program, const std::wstring& mode, const std::filesystem::path& folder,
-                  int holdMs = 150, int holdProgramMs = 0) {
+                  int holdMs = 150, int holdProgramMs = 0, const std::filesystem::path& listFile = {}) {
         ArgumentList arguments{program, mode, folder.wstring()};
+        if (mode == L"list") arguments.push_back(listFile.wstring());
         if (mode == L"hold") arguments.push_back(std::to_wstring(holdMs));
         if (mode == L"hold" && holdProgramMs > 0) arguments.push_back(std::to_wstring(holdProgramMs));
         process_.start(arguments, L"", L"", true, 0);

@@ -34,18 +34,21 @@ bool closeLogsFolders() {
     });
 }
 
+// A sparse file of the given size, which takes a while to hash.
+void makeSparseFile(const fs::path& file, int64_t size) {
+    fs::create_directories(file.parent_path());
+    UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    ASSERT_TRUE(handle);
+    LARGE_INTEGER end{};
+    end.QuadPart = size;
+    ASSERT_TRUE(SetFilePointerEx(handle.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(handle.get()));
+}
+
 // A sparse kit file of the given size, listed in the recipe's kit files, so
 // that the report's hash of the kit takes a while.
 void addSparseKitFile(const KitInfo& kit, const std::string& name, int64_t size) {
-    const fs::path file = kit.root / L"kit" / utf8ToWide(name);
-    {
-        UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                        nullptr));
-        ASSERT_TRUE(handle);
-        LARGE_INTEGER end{};
-        end.QuadPart = size;
-        ASSERT_TRUE(SetFilePointerEx(handle.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(handle.get()));
-    }
+    makeSparseFile(kit.root / L"kit" / utf8ToWide(name), size);
     JsonValue recipe = parseJsonDocument(readFileBytes(kit.recipePath));
     memberOf(memberOf(recipe, "kit"), "files").members.push_back({name, jsonText(std::string(64, '0'))});
     writeFileAtomic(kit.recipePath, prettyJson(recipe));
@@ -111,9 +114,16 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     // hashes the kit: the report describes the build the player asked about.
     fs::remove(programFolder(kit.root, "gcc") / L"standin-control.txt");
     addControl(kit.root, "quorrix-game.exit_code=1");
+    // The report looks at the built game's kernel files first and hashes
+    // them later: a big one never holds the window, which shows "Building"
+    // at once (the builder starts once the report has looked).
+    makeSparseFile(kit.root / L"game" / L"cache" / utf8ToWide(kit.cacheDir) / utf8ToWide(kit.kernelFiles.front()),
+                   3ll * 1024 * 1024 * 1024);
     fs::remove(report);
     clickLogsFolder(window);
     window.click(480, 450);
+    EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return !enabled(p); }, 2000))
+        << "the window waited for the support report";
     ASSERT_TRUE(logsFolderShown());
     ASSERT_TRUE(eventually([&] { return fs::exists(report); }, 120000));
     const std::string again = readFileBytes(report);
