@@ -13,7 +13,9 @@
 # fixed permissions and without the builder's user and group.
 #
 #   cmake -DSOURCE=<repository> -DBUILD=<build folder> -DPACKAGE=<name without .zip>
-#         -DINSTALLER=<setup.exe> -DVERSION=<version> -DRELEASE=<folder> -P make_release.cmake
+#         -DINSTALLER=<setup.exe> -DVERSION=<version> -DRELEASE=<folder>
+#         -DDISC_SIZE=<bytes> -DDISC_SHA256=<digest> -DDISC_TRACKS=<tracks>
+#         [-DSETUP_KIT=<kit folder>] [-DSIGNING_CERT=<certificate>] -P make_release.cmake
 foreach(required SOURCE BUILD PACKAGE INSTALLER VERSION RELEASE)
   if(NOT ${required})
     message(FATAL_ERROR "make_release: ${required} is not set")
@@ -103,12 +105,26 @@ foreach(package g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x
   endif()
   string(APPEND tools "  ${package} ${package_version}\n")
 endforeach()
+if(SETUP_KIT)
+  set(kit "the kit in ${SETUP_KIT}")
+else()
+  set(kit "the demo kit (make_kit)")
+endif()
+if(SIGNING_CERT)
+  set(signed "yes: without their signatures the programs are the unsigned build's")
+else()
+  set(signed "no")
+endif()
 execute_process(COMMAND date -u -d @${epoch} "+%Y-%m-%d %H:%M:%S UTC" OUTPUT_VARIABLE epoch_text
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(WRITE ${RELEASE}/BUILD-INFO.txt
 "Quellmark Vantorel ${VERSION} for Windows x64
-commit: ${commit}
+Commit: ${commit}
 SOURCE_DATE_EPOCH: ${epoch} (${epoch_text})
+Configured with: -DQUELLMARK_DISC_SIZE=${DISC_SIZE} -DQUELLMARK_DISC_SHA256=${DISC_SHA256}
+                 -DQUELLMARK_DISC_TRACKS=\"${DISC_TRACKS}\"
+The setup carries ${kit}.
+Signed: ${signed}
 Debian packages it was built with:
 ${tools}")
 message(STATUS "Release: ${RELEASE}\n${sums}")
