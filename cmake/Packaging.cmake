@@ -42,3 +42,16 @@ set_tests_properties(release_package PROPERTIES
 
 # The installer around the same layout, with a kit and "Select disc image".
 add_subdirectory(${CMAKE_SOURCE_DIR}/setup/installer ${CMAKE_BINARY_DIR}/setup/installer)
+
+# The release folder, release/: the ZIP and the setup, their SHA256SUMS and
+# BUILD-INFO.txt (cmake/make_release.cmake). Every file in it rebuilds byte
+# for byte from the same commit (scripts/check-reproducible).
+set(QUELLMARK_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
+add_custom_target(release
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DBUILD=${CMAKE_BINARY_DIR} -DPACKAGE=${QUELLMARK_PACKAGE_NAME}
+    -DINSTALLER=${QUELLMARK_INSTALLER} -DVERSION=${QUELLMARK_VERSION} -DRELEASE=${QUELLMARK_RELEASE_DIR}
+    -DDISC_SIZE=${QUELLMARK_DISC_SIZE} -DDISC_SHA256=${QUELLMARK_DISC_SHA256} -DDISC_TRACKS=${QUELLMARK_DISC_TRACKS}
+    -DSETUP_KIT=${QUELLMARK_SETUP_KIT} -DSIGNING_CERT=${QUELLMARK_SIGNING_CERT}
+    -P ${CMAKE_SOURCE_DIR}/cmake/make_release.cmake
+  VERBATIM)
+add_dependencies(release installer)

@@ -101,7 +101,9 @@ foreach(variant select installer)
     write_payload_list(${payload_list})
     set(args -DOUTFILE=${OUTFILE} -DPAYLOAD_LIST=${payload_list})
   endif()
-  execute_process(COMMAND ${MAKENSIS} -V2 -NOCD ${defines} ${args} ${SCRIPT}
+  # Without the payload's file times the installer is the same bytes in every
+  # build of one commit (scripts/check-reproducible).
+  execute_process(COMMAND ${MAKENSIS} -V2 -NOCD "-XSetDateSave off" ${defines} ${args} ${SCRIPT}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "makensis failed (${variant}):\n${output}")
