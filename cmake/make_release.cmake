@@ -14,7 +14,7 @@
 #
 #   cmake -DSOURCE=<repository> -DBUILD=<build folder> -DPACKAGE=<name without .zip>
 #         -DINSTALLER=<setup.exe> -DVERSION=<version> -DRELEASE=<folder>
-#         -DDISC_SIZE=<bytes> -DDISC_SHA256=<digest> -DDISC_TRACKS=<tracks>
+#         -DDISC_SIZE=<bytes> -DDISC_SHA256=<digest> -DDISC_TRACKS=<tracks> -DDISC_TRACK_SHA256=<digests>
 #         [-DSETUP_KIT=<kit folder>] [-DSIGNING_CERT=<certificate>] -P make_release.cmake
 foreach(required SOURCE BUILD PACKAGE INSTALLER VERSION RELEASE)
   if(NOT ${required})
@@ -123,6 +123,7 @@ Commit: ${commit}
 SOURCE_DATE_EPOCH: ${epoch} (${epoch_text})
 Configured with: -DQUELLMARK_DISC_SIZE=${DISC_SIZE} -DQUELLMARK_DISC_SHA256=${DISC_SHA256}
                  -DQUELLMARK_DISC_TRACKS=\"${DISC_TRACKS}\"
+                 -DQUELLMARK_DISC_TRACK_SHA256=\"${DISC_TRACK_SHA256}\"
 The setup carries ${kit}.
 Signed: ${signed}
 Debian packages it was built with:
