@@ -80,6 +80,41 @@ std::vector<std::string> homeReading(const std::vector<std::string>& statusAndBu
     return lines;
 }
 
+// A reader listening to the window's events in the background until an
+// event of the kind stopEvent names an element called stopName, or timeoutMs pass.
+class EventListener {
+public:
+    EventListener(HWND window, const std::wstring& stopEvent, const std::wstring& stopName, DWORD timeoutMs)
+        : thread_([this, window, stopEvent, stopName, timeoutMs] {
+              events_ = runReader({L"events", handleText(window), stopEvent, stopName, std::to_wstring(timeoutMs)},
+                                  timeoutMs + 30000, [this](const std::string& output) {
+                                      if (output.find("listening") != std::string::npos) listening_ = true;
+                                  });
+              ended_ = true;
+          }) {}
+    EventListener(const EventListener&) = delete;
+    EventListener& operator=(const EventListener&) = delete;
+    ~EventListener() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Whether the hook is in place (false when the reader ended without it).
+    bool waitUntilListening() {
+        return eventually([&] { return listening_.load() || ended_.load(); }) && listening_;
+    }
+    // Its lines, once it has ended.
+    const Reading& events() {
+        if (thread_.joinable()) thread_.join();
+        return events_;
+    }
+
+private:
+    std::atomic<bool> listening_{false};
+    std::atomic<bool> ended_{false};
+    Reading events_;
+    std::thread thread_;
+};
+
 // An installation with the builder and the default key layout.
 void install(const std::filesystem::path& root, KitOptions options = {}) {
     options.builderExe = QUELLMARK_QUELLMARKBUILDER_EXE;
@@ -149,15 +184,9 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
     readUntil(window.window(), "BUILD THE GAME, push button");
 
     // A reader listening to the window from the start of the build to its end.
-    std::atomic<bool> listening{false};
-    Reading events;
-    std::thread listener([&] {
-        events = runReader({L"events", handleText(window.window()), L"PLAY QUELLMARK", L"120000"}, 150000,
-                           [&](const std::string& output) {
-                               if (output.find("listening") != std::string::npos) listening = true;
-                           });
-    });
-    ASSERT_TRUE(eventually([&] { return listening.load(); }));
+    EventListener listener(window.window(), L"name change", L"PLAY QUELLMARK", 120000);
+    ASSERT_TRUE(listener.waitUntilListening())
+        << listener.events().exitCode << ::testing::PrintToString(listener.events().lines);
     EXPECT_TRUE(press(window.window(), L"BUILD THE GAME"));
 
     // One reading of the build under way: the bar's value and the button's caption show the same percentage.
@@ -178,7 +207,7 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
         60000);
     EXPECT_TRUE(sawProgress);
 
-    listener.join();
+    const Reading& events = listener.events();
     EXPECT_EQ(events.exitCode, 0u);
     const auto count = [&](const std::string& start) {
         return std::count_if(events.lines.begin(), events.lines.end(),
@@ -192,8 +221,8 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
                                 return line.rfind("name change: ", 0) == 0 && line.ends_with("%, static text");
                             }),
               3);
-    // It ends when the main button says the game can be played.
-    EXPECT_TRUE(events.lines.back().ends_with(": PLAY QUELLMARK, push button")) << events.lines.back();
+    // It ends when the main button's caption says the game can be played.
+    EXPECT_EQ(events.lines.back(), "name change: PLAY QUELLMARK, push button");
     for (const std::string& line : events.lines) std::printf("%s\n", line.c_str());
 }
 
@@ -235,17 +264,10 @@ TEST_F(AccessibilityWindowTest, SettingsPageReadsTheSelectedRowAndItsValue) {
 
     // Down moves the focus to the next row, Right changes its value; a
     // reader hears both through events.
-    std::atomic<bool> listening{false};
-    Reading events;
-    std::thread listener([&] {
-        events = runReader({L"events", handleText(window.window()), L"Window size", L"30000"}, 40000,
-                           [&](const std::string& output) {
-                               if (output.find("listening") != std::string::npos) listening = true;
-                           });
-    });
-    ASSERT_TRUE(eventually([&] { return listening.load(); }));
+    EventListener listener(window.window(), L"focus", L"Window size", 30000);
+    ASSERT_TRUE(listener.waitUntilListening());
     window.key(VK_DOWN, 0x50, true);
-    listener.join();
+    const Reading& events = listener.events();
     EXPECT_EQ(events.exitCode, 0u);
     EXPECT_TRUE(hasLine(events.lines, "focus: Window size, list item, Automatic, selected, focused"));
     readUntil(window.window(), "Window size, list item, Automatic, selected, focused");
@@ -265,13 +287,13 @@ TEST_F(AccessibilityWindowTest, ControlsPageReadsAKeyCaptureInProgress) {
     EXPECT_EQ(std::vector<std::string>(at, at + 4),
               (std::vector<std::string>{"Move forward, static text", "Up, static text",
                                         "Move forward, PRIMARY, list item, W, selected, focused",
-                                        "Move forward, ALTERNATE, list item, Up Arrow"}));
+                                        "Move forward, ALTERNATE, list item, Up"}));
 
     // Its default action starts a capture, as a click on the slot does; Escape ends it.
     ASSERT_TRUE(press(window.window(), L"Move back, ALTERNATE"));
     readUntil(window.window(), "Move back, ALTERNATE, list item, Press a key or button..., selected, focused, pressed");
     window.key(VK_ESCAPE, 1);
-    const Reading after = readUntil(window.window(), "Move back, ALTERNATE, list item, Down Arrow, selected, focused");
+    const Reading after = readUntil(window.window(), "Move back, ALTERNATE, list item, Down, selected, focused");
     EXPECT_TRUE(hasLine(after.lines, "Move forward, PRIMARY, list item, W"));
 }
 

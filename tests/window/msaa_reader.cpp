@@ -5,9 +5,11 @@
 //
 //   msaa_reader read <window> [--locations]   every child; with its screen rectangle
 //   msaa_reader press <window> <name>         the default action of the child with that name
-//   msaa_reader events <window> <stop name> <timeout ms>
+//   msaa_reader events <window> <stop event> <stop name> <timeout ms>
 //       prints "listening", then every WinEvent of the window's client object
-//       with the element it names, until an element named <stop name> shows in one
+//       with the element it names (as that element is when it is read), until
+//       an event of the kind <stop event> ("name change", "focus", ...) names
+//       an element called <stop name>
 //
 // <window> is a handle in decimal or a window class name.
 // Exit codes: 0 done, 2 the window shows no elements (or none with that
@@ -151,11 +153,18 @@ int readChildren(HWND window, bool withLocations, const std::wstring& pressName)
     return 0;
 }
 
-// The hook's callback has no context argument: what it needs is here.
+struct Event {
+    DWORD event;
+    LONG objectId;
+    LONG childId;
+};
+
+// The hook's callback has no context argument: what it needs is here. It
+// only queues: reading an element is a call into the window's process,
+// during which further events arrive, and they are told in their order.
 struct EventWatch {
     HWND window = nullptr;
-    std::wstring stopName;
-    bool stopped = false;
+    std::vector<Event> queue;
 };
 EventWatch watch;
 
@@ -172,40 +181,57 @@ const wchar_t* eventName(DWORD event) {
 }
 
 void CALLBACK onEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG childId, DWORD, DWORD) {
-    const wchar_t* name = eventName(event);
-    if (window != watch.window || objectId != OBJID_CLIENT || name == nullptr || watch.stopped) return;
-    if (event == EVENT_OBJECT_REORDER) {
+    if (window == watch.window && objectId == OBJID_CLIENT && eventName(event) != nullptr) {
+        watch.queue.push_back({event, objectId, childId});
+    }
+}
+
+// Tells the event with the element it names, as that element is now; true
+// when it is the event the watch waits for.
+bool tell(const Event& event, const std::wstring& stopEvent, const std::wstring& stopName) {
+    const std::wstring name = eventName(event.event);
+    if (event.event == EVENT_OBJECT_REORDER) {
         print(name);
-        return;
+        return false;
     }
     ComRef<IAccessible> object;
     VARIANT child{};
-    if (FAILED(AccessibleObjectFromEvent(window, static_cast<DWORD>(objectId), static_cast<DWORD>(childId),
-                                         object.out(), &child)) ||
+    if (FAILED(AccessibleObjectFromEvent(watch.window, static_cast<DWORD>(event.objectId),
+                                         static_cast<DWORD>(event.childId), object.out(), &child)) ||
         !object || child.vt != VT_I4) {
-        print(std::wstring(name) + L": (gone)");
-        return;
+        print(name + L": (gone)");
+        return false;
     }
-    print(std::wstring(name) + L": " + describe(object.operator->(), child.lVal, false));
-    if (nameOf(object.operator->(), child.lVal) == watch.stopName) watch.stopped = true;
+    print(name + L": " + describe(object.operator->(), child.lVal, false));
+    return name == stopEvent && nameOf(object.operator->(), child.lVal) == stopName;
 }
 
-int watchEvents(HWND window, const std::wstring& stopName, ULONGLONG timeoutMs) {
+int watchEvents(HWND window, const std::wstring& stopEvent, const std::wstring& stopName, ULONGLONG timeoutMs) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    watch = {window, stopName, false};
-    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_REORDER, nullptr, onEvent,
+    watch.window = window;
+    // REORDER is the lowest of the object events told, VALUECHANGE the highest.
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_VALUECHANGE, nullptr, onEvent,
                                                processId, 0, WINEVENT_OUTOFCONTEXT);
-    if (hook == nullptr) return 3;
+    if (hook == nullptr) {
+        print(L"SetWinEventHook failed: error " + std::to_wstring(GetLastError()));
+        return 3;
+    }
     print(L"listening");
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!watch.stopped && GetTickCount64() < deadline) {
+    bool stopped = false;
+    while (!stopped && GetTickCount64() < deadline) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         MSG message{};
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        while (!stopped && !watch.queue.empty()) {
+            const Event event = watch.queue.front();
+            watch.queue.erase(watch.queue.begin());
+            stopped = tell(event, stopEvent, stopName);
+        }
     }
     UnhookWinEvent(hook);
-    return watch.stopped ? 0 : 4;
+    return stopped ? 0 : 4;
 }
 
 }  // namespace
@@ -220,10 +246,10 @@ int wmain(int argc, wchar_t** argv) {
                                   arguments.size() > 2 && arguments[2] == L"--locations", L"");
         } else if (arguments.size() == 3 && arguments[0] == L"press") {
             result = readChildren(windowArgument(arguments[1]), false, arguments[2]);
-        } else if (arguments.size() == 4 && arguments[0] == L"events") {
-            result = watchEvents(windowArgument(arguments[1]), arguments[2], std::stoull(arguments[3]));
+        } else if (arguments.size() == 5 && arguments[0] == L"events") {
+            result = watchEvents(windowArgument(arguments[1]), arguments[2], arguments[3], std::stoull(arguments[4]));
         } else {
-            print(L"usage: msaa_reader read <window> [--locations] | press <window> <name> | events <window> <stop name> <timeout ms>");
+            print(L"usage: msaa_reader read <window> [--locations] | press <window> <name> | events <window> <stop event> <stop name> <timeout ms>");
         }
     } catch (const std::exception&) {
         print(L"bad argument");
