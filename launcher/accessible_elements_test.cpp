@@ -34,7 +34,8 @@ TEST_F(AccessibleElementsTest, EveryZoneIsAnElementAndEveryActionAZone) {
             EXPECT_TRUE(zoned) << what;
         }
     };
-    for (const LauncherState state : {CheckingDisc, Ready, NeedsBuild, Building, BuildFailed, DiscProblem, GameRunning}) {
+    for (const LauncherState state :
+         {CheckingDisc, Ready, NeedsBuild, Building, BuildFailed, DiscProblem, GameRunning}) {
         model.state = state;
         check("home");
     }

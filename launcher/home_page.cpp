@@ -116,7 +116,8 @@ void paintHomePage(HDC dc, Launcher& launcher) {
         const int percent = std::clamp(model.progressPercent, 0, 100);
         fillRect(dc, 40, 404, 880, 3, palette::Divider);
         fillRect(dc, 40, 404, percent * 880 / 100, 3, palette::Accent);
-        addElement(view, {.role = AccessibleRole::ProgressBar, .value = std::to_wstring(percent) + L"%"}, 40, 404, 880, 3);
+        addElement(view, {.role = AccessibleRole::ProgressBar, .value = std::to_wstring(percent) + L"%"}, 40, 404,
+                   880, 3);
     }
 
     drawButton(dc, view, 40, 424, 880, 64, mainButtonCaption(model.state, model.progressPercent), MainButton, true,

@@ -17,7 +17,8 @@ struct Column {
 };
 
 // The last two are the primary and alternate slots.
-constexpr Column columns[] = {{L"ACTION", 54, 220}, {L"CONSOLE", 290, 120}, {L"PRIMARY", 420, 240}, {L"ALTERNATE", 670, 240}};
+constexpr Column columns[] = {
+    {L"ACTION", 54, 220}, {L"CONSOLE", 290, 120}, {L"PRIMARY", 420, 240}, {L"ALTERNATE", 670, 240}};
 
 void paintSlot(HDC dc, Launcher& launcher, int32_t row, int32_t slot, int m) {
     LauncherView& view = launcher.view;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "launcher/accessible_window.h"
+#include "launcher/actions.h"
 #include "tests/support/process_run.h"
 #include "tests/support/text_lines.h"
 #include "tests/window/window_test_support.h"
@@ -43,7 +45,9 @@ Reading readWindow(HWND window, bool locations = false) {
 }
 
 // Presses the element with this name through its default action.
-bool press(HWND window, const std::wstring& name) { return runReader({L"press", handleText(window), name}).exitCode == 0; }
+bool press(HWND window, const std::wstring& name) {
+    return runReader({L"press", handleText(window), name}).exitCode == 0;
+}
 
 // Reads the window until a reading has the line (and returns that reading), or times out.
 Reading readUntil(HWND window, const std::string& line, DWORD timeoutMs = 30000) {
@@ -72,11 +76,10 @@ std::vector<std::string> homeReading(const std::vector<std::string>& statusAndBu
         "From your own disc, static text",
     };
     lines.insert(lines.end(), statusAndButton.begin(), statusAndButton.end());
-    for (const char* line : {"Settings, push button", "Controls, push button", "Saves folder, push button",
-                             "Logs folder, push button", "VERSION 1.0.0-rc.2, static text",
-                             "Unofficial fan project. No game data is included; it is built from your disc., static text"}) {
-        lines.push_back(line);
-    }
+    lines.insert(lines.end(),
+                 {"Settings, push button", "Controls, push button", "Saves folder, push button",
+                  "Logs folder, push button", "VERSION 1.0.0-rc.2, static text",
+                  "Unofficial fan project. No game data is included; it is built from your disc., static text"});
     return lines;
 }
 
@@ -198,8 +201,10 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
                 const std::string& bar = reading.lines[i];
                 if (bar.rfind("progress bar, ", 0) != 0 || bar == "progress bar, 0%") continue;
                 const std::string percent = bar.substr(14);
-                EXPECT_EQ(reading.lines[i + 1], std::string("BUILDING...  ").append(percent).append(", push button, unavailable"));
-                EXPECT_TRUE(reading.lines[i - 1].ends_with(std::string("...  ").append(percent).append(", static text")));
+                EXPECT_EQ(reading.lines[i + 1],
+                          std::string("BUILDING...  ").append(percent).append(", push button, unavailable"));
+                EXPECT_TRUE(
+                    reading.lines[i - 1].ends_with(std::string("...  ").append(percent).append(", static text")));
                 sawProgress = true;
             }
             return sawProgress;
@@ -295,6 +300,20 @@ TEST_F(AccessibilityWindowTest, ControlsPageReadsAKeyCaptureInProgress) {
     window.key(VK_ESCAPE, 1);
     const Reading after = readUntil(window.window(), "Move back, ALTERNATE, list item, Down, selected, focused");
     EXPECT_TRUE(hasLine(after.lines, "Move forward, PRIMARY, list item, W"));
+}
+
+// Any program can post the message a default action posts: it clicks only
+// what an element on screen offers. A row of the settings page, selected
+// from the home page, stays unselected.
+TEST_F(AccessibilityWindowTest, APostedClickOnNothingShownDoesNothing) {
+    install(folder.path());
+    LauncherWindow window(folder.path());
+    readUntil(window.window(), "BUILD THE GAME, push button");
+    PostMessageW(window.window(), launcher::MSG_ACCESSIBLE_CLICK, launcher::SelectRow, MAKELPARAM(3, 0));
+    ASSERT_TRUE(press(window.window(), L"SETTINGS"));
+    const Reading page = readUntil(window.window(), "SETTINGS, page tab, selected");
+    EXPECT_TRUE(hasLine(page.lines, "Window mode, list item, Borderless fullscreen, selected, focused"));
+    EXPECT_TRUE(hasLine(page.lines, "Vertical sync, list item, Off (lowest latency)"));
 }
 
 // The negative control: a window that leaves WM_GETOBJECT to the system

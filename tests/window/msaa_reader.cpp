@@ -249,7 +249,8 @@ int wmain(int argc, wchar_t** argv) {
         } else if (arguments.size() == 5 && arguments[0] == L"events") {
             result = watchEvents(windowArgument(arguments[1]), arguments[2], arguments[3], std::stoull(arguments[4]));
         } else {
-            print(L"usage: msaa_reader read <window> [--locations] | press <window> <name> | events <window> <stop event> <stop name> <timeout ms>");
+            print(L"usage: msaa_reader read <window> [--locations] | press <window> <name> | "
+                  L"events <window> <stop event> <stop name> <timeout ms>");
         }
     } catch (const std::exception&) {
         print(L"bad argument");
