@@ -40,12 +40,14 @@ void paintTitleArt(HDC dc) {
     }
 }
 
-void paintFeatureBand(HDC dc) {
+void paintFeatureBand(HDC dc, LauncherView& view) {
     fillRect(dc, 40, 272, 880, 74, palette::Panel);
     for (size_t i = 0; i < std::size(features); ++i) {
         const Feature& feature = features[i];
-        drawText(dc, feature.heading, feature.x, 283, 205, 25, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
-        drawText(dc, feature.line, feature.x, 310, 205, 23, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
+        drawLabel(dc, view, feature.heading, feature.x, 283, 205, 25, Font::BodyFont, palette::TextBright,
+                  TextLeftEllipsis);
+        drawLabel(dc, view, feature.line, feature.x, 310, 205, 23, Font::SmallFont, palette::TextMuted,
+                  TextLeftEllipsis);
         if (i + 1 < std::size(features)) {
             drawLine(dc, feature.x + 205, 290, feature.x + 205, 330, palette::Divider, 1);
         }
@@ -92,28 +94,30 @@ void paintHomePage(HDC dc, Launcher& launcher) {
     const LauncherModel& model = launcher.model;
     LauncherView& view = launcher.view;
     fillRect(dc, 40, 36, 32, 3, palette::Accent);
-    drawText(dc, L"THE PLAYSTATION ORIGINAL. RECOMPILED FOR WINDOWS.", 84, 25, 500, 24, Font::SmallFont,
-             palette::TextMuted, TextLeftEllipsis);
+    drawLabel(dc, view, L"THE PLAYSTATION ORIGINAL. RECOMPILED FOR WINDOWS.", 84, 25, 500, 24, Font::SmallFont,
+              palette::TextMuted, TextLeftEllipsis);
     drawTabs(dc, view);
 
-    drawText(dc, L"QUELLMARK", 36, 82, 600, 80, Font::TitleFont, palette::TextBright, TextLeftEllipsis);
-    drawText(dc, L"V A N T O R E L", 42, 160, 500, 32, Font::ButtonFont, palette::Accent, TextLeftEllipsis);
-    drawText(dc, L"A familiar world. A sharper view.", 42, 208, 530, 30, Font::BodyFont, palette::TextMuted,
-             TextLeftEllipsis);
+    drawLabel(dc, view, L"QUELLMARK", 36, 82, 600, 80, Font::TitleFont, palette::TextBright, TextLeftEllipsis);
+    drawLabel(dc, view, L"V A N T O R E L", 42, 160, 500, 32, Font::ButtonFont, palette::Accent, TextLeftEllipsis);
+    drawLabel(dc, view, L"A familiar world. A sharper view.", 42, 208, 530, 30, Font::BodyFont, palette::TextMuted,
+              TextLeftEllipsis);
     paintTitleArt(dc);
-    paintFeatureBand(dc);
+    paintFeatureBand(dc, view);
 
     const bool warning = isWarningState(model.state);
     fillRect(dc, 40, 381, 6, 6, warning ? palette::WarningDot : palette::Accent);
     const std::wstring status =
         statusLineText(model.state, model.progressPercent, model.buildStatusText, model.buildErrorText,
                        model.rebuildReason);
-    drawText(dc, status, 58, 368, 862, 30, Font::BodyFont, warning ? palette::WarningText : palette::TextMuted,
-             TextLeftEllipsis);
+    drawLabel(dc, view, status, 58, 368, 862, 30, Font::BodyFont, warning ? palette::WarningText : palette::TextMuted,
+              TextLeftEllipsis);
     if (model.state == CheckingDisc || model.state == Building) {
         const int percent = std::clamp(model.progressPercent, 0, 100);
         fillRect(dc, 40, 404, 880, 3, palette::Divider);
         fillRect(dc, 40, 404, percent * 880 / 100, 3, palette::Accent);
+        addElement(view, {.role = AccessibleRole::ProgressBar, .value = std::to_wstring(percent) + L"%"}, 40, 404,
+                   880, 3);
     }
 
     drawButton(dc, view, 40, 424, 880, 64, mainButtonCaption(model.state, model.progressPercent), MainButton, true,
@@ -124,9 +128,10 @@ void paintHomePage(HDC dc, Launcher& launcher) {
         drawButton(dc, view, 40 + 225 * i, 508, 205, 46, buttons[i].first, buttons[i].second, false, true);
     }
 
-    drawText(dc, L"VERSION " + utf8ToWide(launcherVersion), 40, 594, 400, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
-    drawText(dc, L"Unofficial fan project. No game data is included; it is built from your disc.", 380, 594, 540, 20,
-             Font::FootnoteFont, palette::TextDim, TextRight);
+    drawLabel(dc, view, L"VERSION " + utf8ToWide(launcherVersion), 40, 594, 400, 20, Font::FootnoteFont,
+              palette::TextDim, TextLeftEllipsis);
+    drawLabel(dc, view, L"Unofficial fan project. No game data is included; it is built from your disc.", 380, 594,
+              540, 20, Font::FootnoteFont, palette::TextDim, TextRight);
 }
 
 bool handleHomeKey(Launcher& launcher, WPARAM virtualKey) {

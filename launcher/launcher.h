@@ -24,6 +24,7 @@
 #include "common/child_process.h"
 #include "common/win_handle.h"
 #include "quellmark_version.h"
+#include "launcher/accessible_elements.h"
 #include "launcher/click_zones.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_catalogue.h"
@@ -101,8 +102,9 @@ struct LauncherView {
     ZoneKey hoverZone;
     int32_t pressedAction = -1;
     int32_t dpi = 96;
-    // What the last paint made clickable.
+    // What the last paint made clickable, and what it showed a screen reader.
     ClickZones zones;
+    AccessibleElements accessible;
 
     // The zone under a point given in client pixels.
     std::optional<ClickZone> hitTest(int x, int y) const { return zones.hitTest(x, y, dpi); }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "launcher/accessible_window.h"
 #include "launcher/drawing.h"
 #include "launcher/gdi_objects.h"
 #include "launcher/home_page.h"
@@ -15,6 +16,7 @@ namespace quellmark::launcher {
 
 void paintWindow(HDC dc, Launcher& launcher) {
     launcher.view.zones.clear();
+    launcher.view.accessible.clear();
     fillRect(dc, 0, 0, CanvasWidth, CanvasHeight, palette::Background);
     SetBkMode(dc, TRANSPARENT);
     switch (launcher.view.page) {
@@ -41,7 +43,9 @@ void paintOffscreen(HWND window, Launcher& launcher) {
     {
         SavedDcState saved(memory.get());
         mapCanvas(memory.get(), launcher.view.dpi);
+        const std::vector<AccessibleElement> before = launcher.view.accessible.all();
         paintWindow(memory.get(), launcher);
+        announceChanges(window, before, launcher.view.accessible.all());
     }
     BitBlt(paint.get(), 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }

@@ -1,7 +1,6 @@
 #include "launcher/widgets.h"
 
 #include "launcher/actions.h"
-#include "launcher/drawing.h"
 
 namespace quellmark::launcher {
 namespace {
@@ -39,7 +38,13 @@ void drawButton(HDC dc, LauncherView& view, int x, int y, int w, int h, const st
     fillRect(dc, x, y, w, h, fill);
     if (enabled && !primary && hovered) fillRect(dc, x, y + h - 2, w, 2, palette::Accent);
     drawText(dc, text, x + 10, y, w - 20, h, primary ? Font::ButtonFont : Font::BodyFont, textColour, TextCentred);
-    if (enabled) view.zones.add({x, y, x + w, y + h, action, 0, 0});
+    // A disabled button cannot be clicked, but a reader still tells of it.
+    if (enabled) {
+        addClickable(view, {x, y, x + w, y + h, action, 0, 0},
+                     {.role = AccessibleRole::PushButton, .name = text, .actionName = L"Press"});
+    } else {
+        addElement(view, {.role = AccessibleRole::PushButton, .name = text, .unavailable = true}, x, y, w, h);
+    }
 }
 
 void drawTabs(HDC dc, LauncherView& view) {
@@ -48,15 +53,36 @@ void drawTabs(HDC dc, LauncherView& view) {
         const COLORREF colour = current || view.isHovered(tab.action) ? palette::TextBright : palette::TextMuted;
         drawText(dc, tab.text, tab.x, 26, tab.width, 30, Font::SmallFont, colour, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (current) fillRect(dc, tab.x + 16, 58, tab.width - 32, 2, palette::Accent);
-        view.zones.add({tab.x, 22, tab.x + tab.width, 62, tab.action, 0, 0});
+        addClickable(view, {tab.x, 22, tab.x + tab.width, 62, tab.action, 0, 0},
+                     {.role = AccessibleRole::PageTab, .name = tab.text, .actionName = L"Switch", .selected = current});
     }
 }
 
 void drawPageHeader(HDC dc, LauncherView& view, const std::wstring& title, const std::wstring& subtitle) {
     fillRect(dc, 40, 36, 32, 3, palette::Accent);
-    drawText(dc, title, 38, 50, 500, 40, Font::HeadingFont, palette::TextBright, TextLeftEllipsis);
-    drawText(dc, subtitle, 40, 90, 540, 24, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
+    drawLabel(dc, view, title, 38, 50, 500, 40, Font::HeadingFont, palette::TextBright, TextLeftEllipsis);
+    drawLabel(dc, view, subtitle, 40, 90, 540, 24, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
     drawTabs(dc, view);
+}
+
+void drawLabel(HDC dc, LauncherView& view, const std::wstring& text, int x, int y, int w, int h, Font font,
+               COLORREF colour, UINT flags) {
+    drawText(dc, text, x, y, w, h, font, colour, flags);
+    addElement(view, {.name = text}, x, y, w, h);
+}
+
+void addElement(LauncherView& view, AccessibleElement element, int x, int y, int w, int h) {
+    element.left = x;
+    element.top = y;
+    element.right = x + w;
+    element.bottom = y + h;
+    view.accessible.add(std::move(element));
+}
+
+void addClickable(LauncherView& view, const ClickZone& zone, AccessibleElement element) {
+    view.zones.add(zone);
+    element.click = {zone.action, zone.index, zone.slot};
+    addElement(view, std::move(element), zone.left, zone.top, zone.right - zone.left, zone.bottom - zone.top);
 }
 
 }  // namespace quellmark::launcher

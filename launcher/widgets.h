@@ -1,6 +1,7 @@
 // The pieces every page is built from: buttons, the page tabs at the top
-// right and the header of the settings and controls pages. Each registers
-// the click zones of what it draws.
+// right, the header of the settings and controls pages, and texts. Each
+// registers the click zones of what it draws, and the elements a screen
+// reader reads out.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/drawing.h"
 #include "launcher/launcher.h"
 
 namespace quellmark::launcher {
@@ -15,6 +17,13 @@ namespace quellmark::launcher {
 void drawButton(HDC dc, LauncherView& view, int x, int y, int w, int h, const std::wstring& text, int32_t action,
                 bool primary, bool enabled);
 void drawTabs(HDC dc, LauncherView& view);
+// drawText, and the text read out as it is painted.
+void drawLabel(HDC dc, LauncherView& view, const std::wstring& text, int x, int y, int w, int h, Font font,
+               COLORREF colour, UINT flags);
+// An element in the box (x, y, w, h), the rest of it already filled in.
+void addElement(LauncherView& view, AccessibleElement element, int x, int y, int w, int h);
+// A click zone, and the element whose default action is a click on it.
+void addClickable(LauncherView& view, const ClickZone& zone, AccessibleElement element);
 void drawPageHeader(HDC dc, LauncherView& view, const std::wstring& title, const std::wstring& subtitle);
 
 }  // namespace quellmark::launcher

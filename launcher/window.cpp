@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/system_function.h"
+#include "launcher/accessible_window.h"
 #include "launcher/actions.h"
 #include "launcher/build_check.h"
 #include "launcher/build_runner.h"
@@ -57,6 +58,14 @@ LRESULT onLeftButtonDown(Launcher& launcher, HWND window, LPARAM lParam) {
     return 0;
 }
 
+// What a click on a zone does, whether the mouse made it or a reader's default action.
+void completeClick(Launcher& launcher, const ClickZone& zone) {
+    dispatchAction(launcher, zone);
+    // The click that began a capture is not itself captured; the next press is.
+    KeyCapture& keyCapture = launcher.view.keyCapture;
+    if (keyCapture.captureActive) keyCapture.captureArmed = true;
+}
+
 // A click is a press and a release on zones of the same action.
 LRESULT onLeftButtonUp(Launcher& launcher, LPARAM lParam) {
     LauncherView& view = launcher.view;
@@ -68,11 +77,7 @@ LRESULT onLeftButtonUp(Launcher& launcher, LPARAM lParam) {
     const std::optional<ClickZone> zone = view.hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     const int32_t pressed = view.pressedAction;
     view.pressedAction = -1;
-    if (zone && zone->action == pressed) {
-        dispatchAction(launcher, *zone);
-        // The click that began a capture is not itself captured; the next press is.
-        if (view.keyCapture.captureActive) view.keyCapture.captureArmed = true;
-    }
+    if (zone && zone->action == pressed) completeClick(launcher, *zone);
     repaint(launcher.model);
     return 0;
 }
@@ -157,6 +162,14 @@ std::optional<LRESULT> handleMessage(Launcher& launcher, HWND window, UINT messa
     case WM_MOUSEWHEEL: return routeMouseWheel(launcher, wParam);
     case WM_TIMER: watchGameExit(model); return 0;
     case MSG_WORKER_RESULTS: applyWorkerResults(model); break;
+    case WM_GETOBJECT: return answerGetObject(launcher, window, wParam, lParam);
+    case MSG_ACCESSIBLE_CLICK:
+        // Posted by a default action; a question the window asks meanwhile holds it off, as it holds off clicks.
+        if (const std::optional<ClickZone> zone = accessibleClick(launcher.view, wParam, lParam);
+            zone && IsWindowEnabled(window)) {
+            completeClick(launcher, *zone);
+        }
+        break;
     case WM_SHOWWINDOW:
         // Shown again by a second start of the launcher: the pending close is off.
         if (wParam != 0) model.closeWhenGameExits = false;

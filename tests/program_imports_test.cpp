@@ -16,7 +16,7 @@ namespace {
 // Known DLLs of Windows 10 that the programs may import; the loader always
 // takes them from the system folder.
 const std::set<std::string> knownDlls = {"kernel32.dll", "user32.dll", "gdi32.dll",   "shell32.dll",
-                                         "msvcrt.dll",   "advapi32.dll", "ole32.dll"};
+                                         "msvcrt.dll",   "advapi32.dll", "ole32.dll",   "oleaut32.dll"};
 
 TEST(ProgramImportsTest, EveryProgramImportsOnlyKnownDlls) {
     for (const wchar_t* program :

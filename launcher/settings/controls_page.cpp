@@ -10,6 +10,16 @@
 namespace quellmark::launcher {
 namespace {
 
+struct Column {
+    const wchar_t* heading;
+    int x;
+    int width;
+};
+
+// The last two are the primary and alternate slots.
+constexpr Column columns[] = {
+    {L"ACTION", 54, 220}, {L"CONSOLE", 290, 120}, {L"PRIMARY", 420, 240}, {L"ALTERNATE", 670, 240}};
+
 void paintSlot(HDC dc, Launcher& launcher, int32_t row, int32_t slot, int m) {
     LauncherView& view = launcher.view;
     const KeyCapture& keyCapture = view.keyCapture;
@@ -32,7 +42,14 @@ void paintSlot(HDC dc, Launcher& launcher, int32_t row, int32_t slot, int m) {
         colour = name == "None" ? palette::TextDim : palette::TextBright;
     }
     drawText(dc, text, 428 + h, m - 26, 224, 26, Font::BodyFont, colour, TextLeftEllipsis);
-    view.zones.add({416 + h, m - 26, 656 + h, m, BeginCapture, row, slot});
+    // Read as the action and the column, with what the slot shows as its
+    // value; a reader says "None" where an unbound slot shows a dash.
+    const std::wstring value = !capturing && text == keyDisplayName("None") ? L"None" : text;
+    addClickable(view, {416 + h, m - 26, 656 + h, m, BeginCapture, row, slot},
+                 {.role = AccessibleRole::ListItem,
+                  .name = std::wstring(keyActions[static_cast<size_t>(row)].label) + L", " + columns[2 + slot].heading,
+                  .value = value, .actionName = L"Change", .selected = selected, .focused = selected,
+                  .pressed = capturing});
 }
 
 // Keys while a capture waits: Escape cancels, Backspace and Delete unbind,
@@ -59,22 +76,23 @@ void paintControlsPage(HDC dc, Launcher& launcher) {
     LauncherView& view = launcher.view;
     drawPageHeader(dc, view, L"Controls",
                    L"Click a slot, then press a key or mouse button. Delete clears a slot, Esc cancels.");
-    drawText(dc, L"ACTION", 54, 116, 220, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
-    drawText(dc, L"CONSOLE", 290, 116, 120, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
-    drawText(dc, L"PRIMARY", 420, 116, 240, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
-    drawText(dc, L"ALTERNATE", 670, 116, 240, 20, Font::FootnoteFont, palette::TextDim, TextLeftEllipsis);
+    for (const Column& column : columns) {
+        drawLabel(dc, view, column.heading, column.x, 116, column.width, 20, Font::FootnoteFont, palette::TextDim,
+                  TextLeftEllipsis);
+    }
     for (int32_t r = 0; r < keyActionCount; ++r) {
         const int m = 164 + 28 * r;
         if (r % 2 == 0) fillRect(dc, 40, m - 26, 880, 26, palette::RowStripe);
         const KeyAction& action = keyActions[static_cast<size_t>(r)];
-        drawText(dc, action.label, 54, m - 26, 230, 26, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
-        drawText(dc, action.consoleButton, 290, m - 26, 120, 26, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
+        drawLabel(dc, view, action.label, 54, m - 26, 230, 26, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
+        drawLabel(dc, view, action.consoleButton, 290, m - 26, 120, 26, Font::SmallFont, palette::TextMuted,
+                  TextLeftEllipsis);
         for (int32_t s = 0; s < 2; ++s) paintSlot(dc, launcher, r, s, m);
     }
-    drawText(dc,
-             L"Mouse look and mouse-wheel weapon selection are switched in Settings > Controls.   F7 savestates  /  "
-             L"Tab fast-forward  /  Alt+Enter fullscreen  /  F6 scanlines  /  F10 FPS  /  Keypad +/- volume",
-             40, 534, 880, 36, Font::FootnoteFont, palette::TextMuted, TextWrap);
+    drawLabel(dc, view,
+              L"Mouse look and mouse-wheel weapon selection are switched in Settings > Controls.   F7 savestates  /  "
+              L"Tab fast-forward  /  Alt+Enter fullscreen  /  F6 scanlines  /  F10 FPS  /  Keypad +/- volume",
+              40, 534, 880, 36, Font::FootnoteFont, palette::TextMuted, TextWrap);
     drawButton(dc, view, 40, 578, 190, 40, L"Back", BackToHome, false, true);
     drawButton(dc, view, 690, 578, 230, 40, L"Restore default layout", RestoreDefaultBindings, false, true);
 }

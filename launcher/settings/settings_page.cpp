@@ -27,7 +27,9 @@ void paintSectionTabs(HDC dc, LauncherView& view) {
         }
         drawText(dc, settingsSectionName(i), 58, y, 170, 40, Font::BodyFont,
                  selected ? palette::TextBright : palette::TextMuted, TextLeftEllipsis);
-        view.zones.add({40, y, 230, y + 40, SelectCategory, i, 0});
+        addClickable(view, {40, y, 230, y + 40, SelectCategory, i, 0},
+                     {.role = AccessibleRole::PageTab, .name = settingsSectionName(i), .actionName = L"Switch",
+                      .selected = selected});
     }
 }
 
@@ -70,14 +72,20 @@ void paintChoiceList(HDC dc, LauncherView& view, const Setting& setting, int32_t
 void paintRow(HDC dc, LauncherView& view, const Setting& setting, int32_t k) {
     const int d = 150 + 36 * k;
     const int top = d - 10;
-    if (k == view.selectedSettingRow) {
+    const bool selected = k == view.selectedSettingRow;
+    if (selected) {
         fillRect(dc, 250, top, 670, 34, palette::PanelHover);
         fillRect(dc, 250, top, 3, 34, palette::Accent);
     } else if (view.isHovered(SelectRow, k)) {
         fillRect(dc, 250, top, 670, 34, palette::RowHover);
     }
     drawText(dc, setting.label, 268, top, 360, 34, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
-    view.zones.add({250, top, 920, d + 24, SelectRow, k, 0});
+    // The row is read as its label and the choice its value area shows
+    // (an action row's one choice, "On" or "Off", or the current choice).
+    addClickable(view, {250, top, 920, d + 24, SelectRow, k, 0},
+                 {.role = AccessibleRole::ListItem, .name = setting.label,
+                  .value = setting.choices[static_cast<size_t>(setting.currentIndex)].label, .actionName = L"Select",
+                  .selected = selected, .focused = selected});
     if (setting.isAction) {
         paintActionValue(dc, view, setting, k, top, d);
     } else if (isOffOnToggle(setting)) {
@@ -109,12 +117,12 @@ void paintSettingsPage(HDC dc, Launcher& launcher) {
     fillRect(dc, 250, 540, 670, 1, palette::Divider);
     if (!rows.empty()) {
         const Setting& selected = settings[static_cast<size_t>(rows[static_cast<size_t>(view.selectedSettingRow)])];
-        drawText(dc, selected.help, 250, 546, 670, 40, Font::SmallFont, palette::TextMuted, TextWrap);
+        drawLabel(dc, view, selected.help, 250, 546, 670, 40, Font::SmallFont, palette::TextMuted, TextWrap);
     }
     drawButton(dc, view, 40, 578, 190, 40, L"Back", BackToHome, false, true);
     drawButton(dc, view, 730, 578, 190, 40, L"Restore defaults", RestoreDefaults, false, true);
-    drawText(dc, L"Up / Down to choose, Left / Right to change", 250, 578, 460, 40, Font::FootnoteFont, palette::TextDim,
-             TextLeftEllipsis);
+    drawLabel(dc, view, L"Up / Down to choose, Left / Right to change", 250, 578, 460, 40, Font::FootnoteFont,
+              palette::TextDim, TextLeftEllipsis);
 }
 
 bool handleSettingsKey(Launcher& launcher, WPARAM virtualKey) {

@@ -1,0 +1,73 @@
+// What a screen reader is told the window shows. The window has no child
+// controls, so while a page paints, every text, button, tab, row, slot and
+// bar records an element here beside its click zone: its name (the text
+// painted on it), role, state, value and rectangle, and the click its default
+// action stands for. Like the zones, the list is rebuilt by every paint, so
+// what is read out is what is drawn. Comparing two paints' lists gives the
+// events that tell a reader what changed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launcher/click_zones.h"
+
+namespace quellmark::launcher {
+
+enum class AccessibleRole { StaticText, PageTab, PushButton, ListItem, ProgressBar };
+
+struct AccessibleElement {
+    AccessibleRole role = AccessibleRole::StaticText;
+    std::wstring name = {};
+    std::wstring value = {};
+    // Logical units, like a ClickZone.
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    // The click the default action performs; action -1 when there is none
+    // (a text, a disabled button).
+    ZoneKey click = {};
+    const wchar_t* actionName = nullptr;  // what a reader calls that action ("Press", "Switch", ...)
+    bool unavailable = false;
+    bool selected = false;
+    bool focused = false;  // where the page's keys act (the selected row or slot)
+    bool pressed = false;  // a slot waiting for its key
+
+    bool hasAction() const { return click.action >= 0; }
+    bool sameBox(const AccessibleElement& other) const {
+        return role == other.role && left == other.left && top == other.top && right == other.right &&
+               bottom == other.bottom;
+    }
+};
+
+class AccessibleElements {
+public:
+    void clear() { elements_.clear(); }
+    void add(AccessibleElement element) { elements_.push_back(std::move(element)); }
+    const std::vector<AccessibleElement>& all() const { return elements_; }
+
+private:
+    std::vector<AccessibleElement> elements_;
+};
+
+// A WinEvent about the window's client object; childId 0 is the client
+// itself, n the n-th element.
+struct AccessibleEvent {
+    DWORD event = 0;
+    LONG childId = 0;
+
+    bool operator==(const AccessibleEvent&) const = default;
+};
+
+// The events that take a reader from one paint's elements to the next's:
+// a reorder when elements came, went or moved; name, value and state
+// changes of elements that stayed in place; focus and selection when the
+// focused element changed.
+std::vector<AccessibleEvent> accessibleChanges(const std::vector<AccessibleElement>& before,
+                                               const std::vector<AccessibleElement>& after);
+
+}  // namespace quellmark::launcher

@@ -1,0 +1,332 @@
+#include "launcher/accessible_window.h"
+
+#include <oleacc.h>
+
+#include <exception>
+
+#include "common/system_function.h"
+
+namespace quellmark::launcher {
+namespace {
+
+// Child ids are 1-based positions in the element list; 0 is the client itself.
+constexpr LONG selfId = CHILDID_SELF;
+
+// Empty text is no text: a reader then says nothing for it.
+HRESULT returnText(const std::wstring& text, BSTR* result) {
+    if (result == nullptr) return E_POINTER;
+    *result = nullptr;
+    if (text.empty()) return S_FALSE;
+    *result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *result != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT returnChild(LONG id, VARIANT* result) {
+    result->vt = VT_I4;
+    result->lVal = id;
+    return S_OK;
+}
+
+HRESULT returnNothing(VARIANT* result) {
+    result->vt = VT_EMPTY;
+    return S_FALSE;
+}
+
+long roleOf(AccessibleRole role) {
+    switch (role) {
+    case AccessibleRole::StaticText: return ROLE_SYSTEM_STATICTEXT;
+    case AccessibleRole::PageTab: return ROLE_SYSTEM_PAGETAB;
+    case AccessibleRole::PushButton: return ROLE_SYSTEM_PUSHBUTTON;
+    case AccessibleRole::ListItem: return ROLE_SYSTEM_LISTITEM;
+    case AccessibleRole::ProgressBar: return ROLE_SYSTEM_PROGRESSBAR;
+    }
+    return ROLE_SYSTEM_CLIENT;
+}
+
+// The client area of the launcher window. It holds the window, not its
+// elements: every call reads the elements of the window's latest paint, and
+// a reference a reader keeps after the window is gone only gets errors. The
+// Launcher outlives its window, and calls reach this object on the window
+// thread only (COM's single-threaded apartment), between messages.
+class AccessibleWindow final : public IAccessible {
+public:
+    AccessibleWindow(HWND window, Launcher& launcher) : window_(window), launcher_(launcher) {}
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+            *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // IDispatch: readers call the IAccessible methods directly.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (count == nullptr) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+    // IAccessible
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+        if (parent == nullptr) return E_POINTER;
+        *parent = nullptr;
+        if (!IsWindow(window_)) return E_FAIL;
+        try {
+            const SystemFunction<decltype(AccessibleObjectFromWindow)> objectFromWindow(L"oleacc.dll",
+                                                                                      "AccessibleObjectFromWindow");
+            return objectFromWindow(window_, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
+                                    reinterpret_cast<void**>(parent));
+        } catch (const std::exception&) {
+            return E_FAIL;
+        }
+    }
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        if (count == nullptr) return E_POINTER;
+        const std::vector<AccessibleElement>* list = elements();
+        if (list == nullptr) return E_FAIL;
+        *count = static_cast<long>(list->size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** result) override {
+        if (result == nullptr) return E_POINTER;
+        *result = nullptr;
+        // The elements are simple children: their properties are asked of us.
+        const HRESULT found = find(child, nullptr);
+        return found == S_OK ? S_FALSE : found;
+    }
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(child, &element); found != S_OK) return found;
+        if (element != nullptr) return returnText(element->name, name);
+        std::wstring title(static_cast<size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
+        title.resize(static_cast<size_t>(GetWindowTextW(window_, title.data(), static_cast<int>(title.size()))));
+        return returnText(title, name);
+    }
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(child, &element); found != S_OK) return found;
+        return returnText(element != nullptr ? element->value : std::wstring(), value);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
+        return noText(child, description);
+    }
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (role == nullptr) return E_POINTER;
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(child, &element); found != S_OK) return found;
+        role->vt = VT_I4;
+        role->lVal = element != nullptr ? roleOf(element->role) : ROLE_SYSTEM_CLIENT;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        if (state == nullptr) return E_POINTER;
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(child, &element); found != S_OK) return found;
+        const bool windowFocused = GetFocus() == window_;
+        long bits = 0;
+        if (element == nullptr) {
+            bits = STATE_SYSTEM_FOCUSABLE | (windowFocused ? STATE_SYSTEM_FOCUSED : 0);
+        } else {
+            if (element->role == AccessibleRole::ListItem) bits |= STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+            if (element->role == AccessibleRole::PageTab) bits |= STATE_SYSTEM_SELECTABLE;
+            if (element->unavailable) bits |= STATE_SYSTEM_UNAVAILABLE;
+            if (element->selected) bits |= STATE_SYSTEM_SELECTED;
+            if (element->focused && windowFocused) bits |= STATE_SYSTEM_FOCUSED;
+            if (element->pressed) bits |= STATE_SYSTEM_PRESSED;
+        }
+        state->vt = VT_I4;
+        state->lVal = bits;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override { return noText(child, help); }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override {
+        if (file != nullptr) *file = nullptr;
+        if (topic != nullptr) *topic = 0;
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+        return noText(child, shortcut);
+    }
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+        if (focus == nullptr) return E_POINTER;
+        const std::vector<AccessibleElement>* list = elements();
+        if (list == nullptr) return E_FAIL;
+        if (GetFocus() != window_) return returnNothing(focus);
+        return returnChild(focusedId(*list), focus);
+    }
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+        if (selection == nullptr) return E_POINTER;
+        const std::vector<AccessibleElement>* list = elements();
+        if (list == nullptr) return E_FAIL;
+        const LONG id = focusedId(*list);
+        return id == selfId ? returnNothing(selection) : returnChild(id, selection);
+    }
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(child, &element); found != S_OK) return found;
+        const bool has = element != nullptr && element->hasAction();
+        return returnText(has ? element->actionName : L"", action);
+    }
+    HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
+        if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) return E_POINTER;
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(child, &element); found != S_OK) return found;
+        RECT box{};
+        if (element == nullptr) {
+            GetClientRect(window_, &box);
+        } else {
+            // The canvas is scaled to the window's DPI exactly as the mapping mode of the paint scales it.
+            const int dpi = launcher_.view.dpi;
+            box = {MulDiv(element->left, dpi, 96), MulDiv(element->top, dpi, 96), MulDiv(element->right, dpi, 96),
+                   MulDiv(element->bottom, dpi, 96)};
+        }
+        MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&box), 2);
+        *left = box.left;
+        *top = box.top;
+        *width = box.right - box.left;
+        *height = box.bottom - box.top;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        if (end == nullptr) return E_POINTER;
+        end->vt = VT_EMPTY;
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(start, &element); found != S_OK) return found;
+        const LONG count = static_cast<LONG>(elements()->size());
+        LONG id = 0;
+        if (element == nullptr) {
+            if (direction == NAVDIR_FIRSTCHILD) id = 1;
+            if (direction == NAVDIR_LASTCHILD) id = count;
+        } else {
+            const LONG at = start.lVal;
+            if (direction == NAVDIR_NEXT) id = at + 1;
+            if (direction == NAVDIR_PREVIOUS) id = at - 1;
+        }
+        if (id < 1 || id > count) return returnNothing(end);
+        return returnChild(id, end);
+    }
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* result) override {
+        if (result == nullptr) return E_POINTER;
+        const std::vector<AccessibleElement>* list = elements();
+        if (list == nullptr) return E_FAIL;
+        POINT point{x, y};
+        RECT client{};
+        ScreenToClient(window_, &point);
+        GetClientRect(window_, &client);
+        if (!PtInRect(&client, point)) return returnNothing(result);
+        // Later elements are drawn over earlier ones, as later zones win a click.
+        const int dpi = launcher_.view.dpi;
+        const int logicalX = MulDiv(point.x, 96, dpi);
+        const int logicalY = MulDiv(point.y, 96, dpi);
+        for (size_t i = list->size(); i-- > 0;) {
+            const AccessibleElement& e = (*list)[i];
+            if (e.left <= logicalX && logicalX < e.right && e.top <= logicalY && logicalY < e.bottom) {
+                return returnChild(static_cast<LONG>(i) + 1, result);
+            }
+        }
+        return returnChild(selfId, result);
+    }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        const AccessibleElement* element = nullptr;
+        if (const HRESULT found = find(child, &element); found != S_OK) return found;
+        if (element == nullptr || !element->hasAction()) return DISP_E_MEMBERNOTFOUND;
+        // A question the window asks disables it; a click could not reach it either.
+        if (!IsWindowEnabled(window_)) return E_FAIL;
+        const ZoneKey& click = element->click;
+        const BOOL posted = PostMessageW(window_, MSG_ACCESSIBLE_CLICK, static_cast<WPARAM>(click.action),
+                                         MAKELPARAM(click.index, click.slot));
+        return posted ? S_OK : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+private:
+    // The elements of the window as it is now: a change not yet painted is
+    // painted first, so a reader that follows an event reads what the window shows.
+    const std::vector<AccessibleElement>* elements() const {
+        if (!IsWindow(window_)) return nullptr;
+        if (GetUpdateRect(window_, nullptr, FALSE)) UpdateWindow(window_);
+        return &launcher_.view.accessible.all();
+    }
+    static LONG focusedId(const std::vector<AccessibleElement>& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].focused) return static_cast<LONG>(i) + 1;
+        }
+        return selfId;
+    }
+    // S_OK with the element (nullptr for the client itself), or the error for a bad child id.
+    HRESULT find(const VARIANT& child, const AccessibleElement** element) const {
+        const std::vector<AccessibleElement>* list = elements();
+        if (list == nullptr) return E_FAIL;
+        if (child.vt != VT_I4) return E_INVALIDARG;
+        if (child.lVal == selfId) return S_OK;
+        if (child.lVal < 1 || static_cast<size_t>(child.lVal) > list->size()) return E_INVALIDARG;
+        if (element != nullptr) *element = &(*list)[static_cast<size_t>(child.lVal) - 1];
+        return S_OK;
+    }
+    HRESULT noText(const VARIANT& child, BSTR* text) const {
+        if (text == nullptr) return E_POINTER;
+        *text = nullptr;
+        const HRESULT found = find(child, nullptr);
+        return found == S_OK ? S_FALSE : found;
+    }
+
+    LONG references_ = 1;
+    HWND window_;
+    Launcher& launcher_;
+};
+
+}  // namespace
+
+std::optional<LRESULT> answerGetObject(Launcher& launcher, HWND window, WPARAM wParam, LPARAM lParam) {
+    // The object id arrives as a DWORD; OBJID_CLIENT is negative as a LONG.
+    if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT)) return std::nullopt;
+    try {
+        // oleacc.dll is not one of the DLLs Windows always takes from the system folder.
+        const SystemFunction<decltype(LresultFromObject)> lresultFromObject(L"oleacc.dll", "LresultFromObject");
+        auto* object = new AccessibleWindow(window, launcher);
+        // The IID from the header's declaration: MinGW's oleacc library defines IID_IAccessible as code.
+        const LRESULT result = lresultFromObject(__uuidof(IAccessible), wParam, object);
+        object->Release();
+        return result;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ClickZone> accessibleClick(const LauncherView& view, WPARAM wParam, LPARAM lParam) {
+    const ZoneKey click{static_cast<int32_t>(wParam), LOWORD(lParam), HIWORD(lParam)};
+    for (const AccessibleElement& element : view.accessible.all()) {
+        if (element.hasAction() && element.click == click) {
+            return ClickZone{element.left, element.top, element.right, element.bottom, click.action, click.index,
+                             click.slot};
+        }
+    }
+    return std::nullopt;
+}
+
+void announceChanges(HWND window, const std::vector<AccessibleElement>& before,
+                     const std::vector<AccessibleElement>& after) {
+    for (const AccessibleEvent& change : accessibleChanges(before, after)) {
+        NotifyWinEvent(change.event, window, OBJID_CLIENT, change.childId);
+    }
+}
+
+}  // namespace quellmark::launcher
