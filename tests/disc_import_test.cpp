@@ -128,8 +128,8 @@ fs::path singleFile(const fs::path& dumps, const std::wstring& name, const std::
 }
 
 // The demo image split into files at the given sectors, with the sheet that names them.
-fs::path splitDump(const fs::path& dumps, const std::vector<SplitTrack>& tracks, const std::vector<size_t>& firstSectors) {
-    const std::string& image = demoImage();
+fs::path splitDump(const fs::path& dumps, const std::vector<SplitTrack>& tracks, const std::vector<size_t>& firstSectors,
+                   const std::string& image = demoImage()) {
     const size_t total = image.size() / rawSectorSize;
     for (size_t i = 0; i < tracks.size(); ++i) {
         const size_t end = i + 1 < firstSectors.size() ? firstSectors[i + 1] : total;
@@ -336,12 +336,7 @@ std::vector<ImportCase> importCases() {
          error("This is KQTR-04171, not KQTR-04170: another release, region or revision of the game. Select a dump of "
                "the Quellmark USA release KQTR-04170.")},
         {"another region with more sectors, split",
-         [otherRegion](const fs::path& dumps) {
-             writeBytes(dumps / L"Track 1.bin", otherRegion.substr(0, 1000 * rawSectorSize));
-             writeBytes(dumps / L"Track 2.bin", otherRegion.substr(1000 * rawSectorSize));
-             writeBytes(dumps / L"Other.cue", splitCueSheet({{"Track 1.bin", "MODE2/2352"}, {"Track 2.bin", "AUDIO"}}));
-             return dumps / L"Other.cue";
-         },
+         [otherRegion](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1000}, otherRegion); },
          1,
          error("This is SLUS-99999, not KQTR-04170: another release, region or revision of the game. Select a dump of "
                "the Quellmark USA release KQTR-04170.")},
@@ -350,12 +345,7 @@ std::vector<ImportCase> importCases() {
          error("This dump is of the supported release, but its content differs from the supported disc: it is damaged "
                "or modified. Dump your disc again (clean the disc; a slower read speed helps).")},
         {"the supported release, damaged, split",
-         [otherContent](const fs::path& dumps) {
-             writeBytes(dumps / L"Track 1.bin", otherContent.substr(0, 1598 * rawSectorSize));
-             writeBytes(dumps / L"Track 2.bin", otherContent.substr(1598 * rawSectorSize));
-             writeBytes(dumps / L"Q.cue", splitCueSheet({{"Track 1.bin", "MODE2/2352"}, {"Track 2.bin", "AUDIO", 150}}));
-             return dumps / L"Q.cue";
-         },
+         [otherContent](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1598}, otherContent); },
          1,
          error("This dump is of the supported release, but its content differs from the supported disc: it is damaged "
                "or modified. Dump your disc again (clean the disc; a slower read speed helps).")},
