@@ -20,6 +20,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds firstPause{10};
 constexpr milliseconds longestPause{250};
 
+const char waitLinePrefix[] = "waited ";
+
 // Whether access to file is denied for a while only, because another
 // program has it open: opened for deletion with every kind of sharing, a
 // holder that does not share deletion (a scanner, an indexer, a sync tool)
@@ -119,12 +121,6 @@ DWORD retryWhileHeld(const std::filesystem::path& file, const std::function<DWOR
                      const FilePatience& patience) {
     return retryUntil({file}, attempt, Clock::now() + patience.limit, patience.onWaited);
 }
-
-namespace {
-
-const char waitLinePrefix[] = "waited ";
-
-}  // namespace
 
 std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs) {
     return waitLinePrefix + std::to_string(waitedMs) + " ms for " + pathUtf8 + ", " + heldFilePhrase +
