@@ -41,14 +41,14 @@ TEST(DiscIdentityTest, TheSupportedDiscIsTheDemoDisc) {
 TEST(DiscIdentityTest, TheBootProgramIsReadFromSystemCnfAndNamedByItsCode) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"BOOT = cdrom:\\KQTR_041.70;1\r\nTCB = 4\r\n", "KQTR_041.70"},
-        {"  boot=cdrom:SLUS_999.99;1 arg\n", "SLUS_999.99"},
+        {"  boot=cdrom:KQTE_999.99;1 arg\n", "KQTE_999.99"},
         {"BOOT2 = cdrom0:\\X.ELF;1\nBOOT = cdrom:\\A/B/GAME.EXE;1\n", "GAME.EXE"},
         {"TCB = 4\r\nEVENT = 10\r\n", std::nullopt},
         {"BOOT = cdrom:\\\r\n", std::nullopt},
     };
     for (const auto& [systemCnf, program] : cases) EXPECT_EQ(bootProgramOf(systemCnf), program) << systemCnf;
     EXPECT_EQ(discCodeOf("KQTR_041.71"), "KQTR-04171");
-    EXPECT_EQ(discCodeOf("slus_999.99"), "SLUS-99999");
+    EXPECT_EQ(discCodeOf("kqte_999.99"), "KQTE-99999");
     EXPECT_EQ(discCodeOf("GAME.EXE"), "GAME.EXE");
     EXPECT_TRUE(sameBootProgram("kqtr_041.70", supportedBootProgram));
     EXPECT_EQ(discCodeOf(supportedBootProgram), supportedDiscCode);

@@ -183,7 +183,7 @@ std::vector<ImportCase> importCases() {
     const std::string otherRelease = discImage(otherProgram);
     KitOptions longer;
     longer.discSize = 2100ull * rawSectorSize;
-    longer.programIdentifier = "SLUS_999.99;1";
+    longer.programIdentifier = "KQTE_999.99;1";
     const std::string otherRegion = discImage(longer);
     const std::string trackOne = "Quellmark (USA) (Track 1).bin";
     const std::string incomplete = ": the copy is incomplete. Copy or dump it again.";
@@ -338,7 +338,7 @@ std::vector<ImportCase> importCases() {
         {"another region with more sectors, split",
          [otherRegion](const fs::path& dumps) { return splitDump(dumps, oneAudioTrack, {0, 1000}, otherRegion); },
          1,
-         error("This is SLUS-99999, not KQTR-04170: another release, region or revision of the game. Select a dump of "
+         error("This is KQTE-99999, not KQTR-04170: another release, region or revision of the game. Select a dump of "
                "the Quellmark USA release KQTR-04170.")},
         {"the supported release, damaged",
          [otherContent](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherContent); }, 1,
