@@ -10,13 +10,12 @@ bool sameState(const AccessibleElement& a, const AccessibleElement& b) {
            a.pressed == b.pressed;
 }
 
-// Child id of the focused element, or 0 when none is.
+}  // namespace
+
 LONG focusedChild(const std::vector<AccessibleElement>& elements) {
     const auto focused = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.focused; });
-    return focused == elements.end() ? 0 : static_cast<LONG>(focused - elements.begin()) + 1;
+    return focused == elements.end() ? CHILDID_SELF : static_cast<LONG>(focused - elements.begin()) + 1;
 }
-
-}  // namespace
 
 std::vector<AccessibleEvent> accessibleChanges(const std::vector<AccessibleElement>& before,
                                                const std::vector<AccessibleElement>& after) {

@@ -63,6 +63,10 @@ struct AccessibleEvent {
     bool operator==(const AccessibleEvent&) const = default;
 };
 
+// The child id of the focused element (the selected row or slot), or
+// CHILDID_SELF when none is.
+LONG focusedChild(const std::vector<AccessibleElement>& elements);
+
 // The events that take a reader from one paint's elements to the next's:
 // a reorder when elements came, went or moved; name, value and state
 // changes of elements that stayed in place; focus and selection when the

@@ -168,13 +168,13 @@ public:
         const std::vector<AccessibleElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         if (GetFocus() != window_) return returnNothing(focus);
-        return returnChild(focusedId(*list), focus);
+        return returnChild(focusedChild(*list), focus);
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (selection == nullptr) return E_POINTER;
         const std::vector<AccessibleElement>* list = elements();
         if (list == nullptr) return E_FAIL;
-        const LONG id = focusedId(*list);
+        const LONG id = focusedChild(*list);
         return id == selfId ? returnNothing(selection) : returnChild(id, selection);
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
@@ -264,12 +264,6 @@ private:
         if (!IsWindow(window_)) return nullptr;
         if (GetUpdateRect(window_, nullptr, FALSE)) UpdateWindow(window_);
         return &launcher_.view.accessible.all();
-    }
-    static LONG focusedId(const std::vector<AccessibleElement>& list) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i].focused) return static_cast<LONG>(i) + 1;
-        }
-        return selfId;
     }
     // S_OK with the element (nullptr for the client itself), or the error for a bad child id.
     HRESULT find(const VARIANT& child, const AccessibleElement** element) const {
