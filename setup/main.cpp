@@ -18,7 +18,11 @@
 //
 // "--check-folder" is the installer's folder page asking whether it may
 // install there (setup/folder_check.h), and whether the deepest path it and
-// the build will write below it fits (setup/long_path_check.h): exit 0; 4
+// the build will write below it fits the tools' limits, the rule the builder
+// applies too (common/tool_path.h). That path is a fact of the kit the
+// installer carries: it is made with the longest relative path among the
+// files it places and the files the kit's recipe has the build write (the
+// builder's list, builder/written_paths.h). Exit 0; 4
 // with an "ERROR" line; or 5 when the folder holds other files, so that setup
 // uses a folder below it.
 #include <windows.h>
@@ -31,11 +35,11 @@
 #include "common/build_protocol.h"
 #include "common/console_output.h"
 #include "common/text.h"
+#include "common/tool_path.h"
 #include "setup/disc_import.h"
 #include "setup/folder_check.h"
 #include "setup/import_error.h"
 #include "setup/import_log.h"
-#include "setup/long_path_check.h"
 
 namespace {
 

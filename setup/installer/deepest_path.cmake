@@ -1,5 +1,5 @@
 # The deepest path below an installation folder, for the folder page's
-# long-path check (setup/long_path_check.h): the longest relative path among
+# long-path check (common/tool_path.h): the longest relative path among
 # the files the installer places (the staged payload, the kit included) and
 # the files the kit's recipe has a build write. The build's files are the
 # builder's own list (builder/written_paths.h), read from its source here,
