@@ -2,16 +2,10 @@
 
 #include <climits>
 
+#include "common/text.h"
+
 namespace quellmark {
 namespace {
-
-std::string trimLine(const std::string& line) {
-    const char* blanks = " \t\r";
-    const size_t first = line.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    const size_t last = line.find_last_not_of(blanks);
-    return line.substr(first, last - first + 1);
-}
 
 bool isAtoiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -44,7 +38,7 @@ std::string progressLine(int percent, const std::string& text) {
 std::string errorLine(const std::string& message) { return errorLinePrefix + message; }
 
 std::optional<BuildLine> parseBuildLine(const std::string& rawLine) {
-    const std::string line = trimLine(rawLine);
+    const std::string line = trimBlanks(rawLine);
     const std::string progress = progressLinePrefix;
     const std::string error = errorLinePrefix;
     if (line.starts_with(progress)) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quellmark {
@@ -19,6 +20,14 @@ std::string utf8OrCodePageToUtf8(const std::string& bytes, unsigned codePage);
 // The lines of a text, each without its LF or CR LF; a last line without a
 // line end counts, an empty one after the last line end does not.
 std::vector<std::string> splitLines(const std::string& text);
+
+// text without the blanks at its start and end (by default spaces, tabs and
+// carriage returns, what an edited line or a value in it may carry).
+inline std::string trimBlanks(const std::string& text, std::string_view blanks = " \t\r") {
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
+}
 
 // ASCII letters changed case, every other byte kept: for keywords, file
 // extensions and variable names, which compare without regard to case.

@@ -30,6 +30,14 @@ TEST(TextTest, TextIsUtf8WhenValidElseReadInTheCodePage) {
     EXPECT_EQ(utf8OrCodePageToUtf8("", 1252), "");
 }
 
+TEST(TextTest, TrimsOnlySpacesTabsAndCarriageReturnsUnlessToldOtherBlanks) {
+    EXPECT_EQ(trimBlanks(" \t\r a b \r\t "), "a b");
+    EXPECT_EQ(trimBlanks(" \t\r"), "");
+    EXPECT_EQ(trimBlanks("\na\v"), "\na\v");
+    EXPECT_EQ(trimBlanks("\r\n a \n", " \r\n"), "a");
+    EXPECT_EQ(trimBlanks("\ta\r", " "), "\ta\r");
+}
+
 TEST(TextTest, SplitsLinesAtLfAndCrLf) {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(splitLines(""), Lines{});

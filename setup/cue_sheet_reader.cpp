@@ -12,13 +12,7 @@ constexpr int maxShownLineBytes = 80;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string trimmed(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && isBlank(text[first])) ++first;
-    while (last > first && isBlank(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
+std::string trimmed(const std::string& text) { return trimBlanks(text, " \t"); }
 
 // The words of a line split at blanks.
 std::vector<std::string> wordsOf(const std::string& text) {

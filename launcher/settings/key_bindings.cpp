@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/shared_files.h"
+#include "common/text.h"
 #include "launcher/settings/line_file.h"
 
 namespace quellmark::launcher {
@@ -59,9 +60,9 @@ void loadKeyBindings(KeyBindings& bindings, const std::filesystem::path& gameFol
         const auto value = getIniValue(lines, "player1", keyActions[static_cast<size_t>(row)].id);
         if (!value) continue;
         const size_t comma = value->find(',');
-        slots[0] = trimText(value->substr(0, comma));
+        slots[0] = trimBlanks(value->substr(0, comma));
         // Only the first comma splits: a hand-written third name stays with the alternate.
-        if (comma != std::string::npos) slots[1] = trimText(value->substr(comma + 1));
+        if (comma != std::string::npos) slots[1] = trimBlanks(value->substr(comma + 1));
     }
 }
 

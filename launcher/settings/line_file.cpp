@@ -4,14 +4,14 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/text.h"
 
 namespace quellmark::launcher {
 namespace {
 
-constexpr const char* lineBlanks = " \t\r";
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(const std::string& line) { return trimText(line).empty(); }
+bool isBlank(const std::string& line) { return trimBlanks(line).empty(); }
 
 }  // namespace
 
@@ -43,27 +43,20 @@ void writeLines(const std::filesystem::path& path, const LineFile& lines) {
     writeFileAtomic(path, bytes);
 }
 
-std::string trimText(const std::string& text) {
-    const size_t first = text.find_first_not_of(lineBlanks);
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(lineBlanks);
-    return text.substr(first, last - first + 1);
-}
-
 std::optional<LineRange> findSectionBody(const LineFile& lines, const std::string& name) {
     const std::string header = "[" + name + "]";
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (trimText(lines[i]) != header) continue;
+        if (trimBlanks(lines[i]) != header) continue;
         size_t end = i + 1;
-        while (end < lines.size() && !trimText(lines[end]).starts_with("[")) ++end;
+        while (end < lines.size() && !trimBlanks(lines[end]).starts_with("[")) ++end;
         return LineRange{i + 1, end};
     }
     return std::nullopt;
 }
 
 bool lineHasKey(const std::string& line, const std::string& key) {
-    const std::string trimmed = trimText(line);
-    return trimmed.starts_with(key) && trimText(trimmed.substr(key.size())).starts_with("=");
+    const std::string trimmed = trimBlanks(line);
+    return trimmed.starts_with(key) && trimBlanks(trimmed.substr(key.size())).starts_with("=");
 }
 
 std::optional<std::string> getIniValue(const LineFile& lines, const std::string& section, const std::string& key) {
@@ -71,7 +64,7 @@ std::optional<std::string> getIniValue(const LineFile& lines, const std::string&
     if (!body) return std::nullopt;
     for (size_t i = body->begin; i < body->end; ++i) {
         if (!lineHasKey(lines[i], key)) continue;
-        std::string value = trimText(lines[i].substr(lines[i].find('=') + 1));
+        std::string value = trimBlanks(lines[i].substr(lines[i].find('=') + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return value;
     }

@@ -33,9 +33,6 @@ LineFile readLines(const std::filesystem::path& path);
 // The byte-order mark when the file had one, then every line followed by one
 // line feed, replaced atomically.
 void writeLines(const std::filesystem::path& path, const LineFile& lines);
-// Removes spaces, tabs and carriage returns from both ends.
-std::string trimText(const std::string& text);
-
 std::optional<LineRange> findSectionBody(const LineFile& lines, const std::string& name);
 bool lineHasKey(const std::string& line, const std::string& key);
 // The value of the first key line in the first section of that name, trimmed

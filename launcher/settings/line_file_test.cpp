@@ -69,12 +69,6 @@ TEST(LineFileTest, ByteOrderMarkIsKeptApartFromTheFirstLineAndWrittenBack) {
     EXPECT_EQ(readFileBytes(folder / L"file.ini"), mark + "[video]\nfullscreen = 0\n");
 }
 
-TEST(LineFileTest, TrimsOnlySpacesTabsAndCarriageReturns) {
-    EXPECT_EQ(trimText(" \t\r a b \r\t "), "a b");
-    EXPECT_EQ(trimText(" \t\r"), "");
-    EXPECT_EQ(trimText("\na\v"), "\na\v");
-}
-
 TEST(LineFileTest, FindsSectionsAndKeyLines) {
     const LineFile lines = {"top = 0", " [video] ", "a = 1", "", "  [audio]", "b = 2", "[video]", "a = 9"};
     const auto video = findSectionBody(lines, "video");

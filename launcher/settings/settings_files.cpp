@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/text.h"
+
 namespace quellmark::launcher {
 namespace {
 
@@ -118,15 +120,15 @@ void saveAllSettings(const SettingsCatalogue& catalogue, const std::filesystem::
 void updateFeature(LineFile& lines, const std::string& packageId, const std::string& featureId, bool enabled) {
     const std::string enabledLine = "enabled = " + trueFalse(enabled);
     for (size_t header = 0; header < lines.size(); ++header) {
-        if (trimText(lines[header]) != "[[feature]]") continue;
+        if (trimBlanks(lines[header]) != "[[feature]]") continue;
         size_t end = header + 1;
-        while (end < lines.size() && !trimText(lines[end]).starts_with("[")) ++end;
+        while (end < lines.size() && !trimBlanks(lines[end]).starts_with("[")) ++end;
 
         bool packageFound = false;
         bool featureFound = false;
         size_t enabledAt = end;  // end: the block has no "enabled" line
         for (size_t i = header + 1; i < end; ++i) {
-            const std::string trimmed = trimText(lines[i]);
+            const std::string trimmed = trimBlanks(lines[i]);
             if (lineHasKey(lines[i], "package_id") && trimmed.find(quoted(packageId)) != std::string::npos) {
                 packageFound = true;
             }
