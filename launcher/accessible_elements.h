@@ -36,6 +36,8 @@ struct AccessibleElement {
     bool selected = false;
     bool focused = false;  // where the page's keys act (the selected row or slot)
     bool pressed = false;  // a slot waiting for its key
+    // Its child id for readers, given when it is recorded (AccessibleElements::add).
+    LONG id = 0;
 
     bool hasAction() const { return click.action >= 0; }
     bool sameBox(const AccessibleElement& other) const {
@@ -44,18 +46,31 @@ struct AccessibleElement {
     }
 };
 
+// Every element has a child id that is its own for as long as it stays on
+// screen: an element recorded in the same box as one of the last paint's
+// (the same kind of thing in the same place) keeps that one's id, any other
+// gets an id no element had before. A reader takes up an event after it was
+// sent, when the page may have changed again: it then reads the element the
+// event was about, or learns that it is gone, never another element that
+// has taken its place in the list.
 class AccessibleElements {
 public:
-    void clear() { elements_.clear(); }
-    void add(AccessibleElement element) { elements_.push_back(std::move(element)); }
+    // Before a paint records the elements anew.
+    void clear() {
+        previous_ = std::move(elements_);
+        elements_.clear();
+    }
+    void add(AccessibleElement element);
     const std::vector<AccessibleElement>& all() const { return elements_; }
 
 private:
     std::vector<AccessibleElement> elements_;
+    std::vector<AccessibleElement> previous_;  // the last paint's, until each is kept or the paint ends
+    LONG nextId_ = 1;                          // 0 is CHILDID_SELF, the client itself
 };
 
 // A WinEvent about the window's client object; childId 0 is the client
-// itself, n the n-th element.
+// itself, any other an element's id.
 struct AccessibleEvent {
     DWORD event = 0;
     LONG childId = 0;
@@ -63,7 +78,7 @@ struct AccessibleEvent {
     bool operator==(const AccessibleEvent&) const = default;
 };
 
-// The child id of the focused element (the selected row or slot), or
+// The id of the focused element (the selected row or slot), or
 // CHILDID_SELF when none is.
 LONG focusedChild(const std::vector<AccessibleElement>& elements);
 

@@ -86,7 +86,8 @@ TEST_F(AccessibleElementsTest, ChangesBetweenPaintsBecomeEvents) {
     paint();
     const std::vector<AccessibleElement> settingsSecondRow = view.accessible.all();
 
-    // Child ids count from 1: the status line is the 16th element, the bar the 17th, the button the 18th.
+    // The events name elements by their ids; the table names them by their place in the list after the
+    // change, counted from 1: there the status line is the 16th element, the bar the 17th, the button the 18th.
     constexpr LONG status = 16, bar = 17, button = 18;
     struct Case {
         const char* what;
@@ -125,9 +126,66 @@ TEST_F(AccessibleElementsTest, ChangesBetweenPaintsBecomeEvents) {
           {EVENT_OBJECT_SELECTION, 12}}},
     };
     for (const Case& c : cases) {
+        std::vector<AccessibleEvent> expected = c.events;
+        for (AccessibleEvent& event : expected) {
+            if (event.childId != CHILDID_SELF) event.childId = c.after.at(static_cast<size_t>(event.childId) - 1).id;
+        }
         const std::vector<AccessibleEvent> events = accessibleChanges(c.before, c.after);
-        EXPECT_EQ(events.size(), c.events.size()) << c.what;
-        EXPECT_TRUE(events == c.events) << c.what;
+        EXPECT_EQ(events.size(), expected.size()) << c.what;
+        EXPECT_TRUE(events == expected) << c.what;
+    }
+}
+
+// A reader takes up an event late, when the page may have changed again: the
+// id it was given must still name that element, or nothing.
+TEST_F(AccessibleElementsTest, AnElementKeepsItsIdWhileItStaysAndNoOtherEverTakesIt) {
+    const auto role = [](const std::vector<AccessibleElement>& list, AccessibleRole wanted) {
+        const auto found =
+            std::find_if(list.begin(), list.end(), [&](const AccessibleElement& e) { return e.role == wanted; });
+        return found == list.end() ? CHILDID_SELF : found->id;
+    };
+    const auto ids = [](const std::vector<AccessibleElement>& list) {
+        std::vector<LONG> result;
+        for (const AccessibleElement& e : list) result.push_back(e.id);
+        return result;
+    };
+    model.state = NeedsBuild;
+    paint();
+    const std::vector<AccessibleElement> needsBuild = view.accessible.all();
+    model.state = Building;
+    model.progressPercent = 20;
+    paint();
+    const std::vector<AccessibleElement> building = view.accessible.all();
+    model.state = Ready;
+    paint();
+    const std::vector<AccessibleElement> ready = view.accessible.all();
+    view.page = Page::Settings;
+    paint();
+    view.page = Page::Home;
+    paint();
+    const std::vector<AccessibleElement> homeAgain = view.accessible.all();
+
+    // The main button stays in its box through the build; the bar came and went.
+    const LONG button = role(needsBuild, AccessibleRole::PushButton);
+    const auto mainButton = [&](const std::vector<AccessibleElement>& list) {
+        return std::find_if(list.begin(), list.end(), [&](const AccessibleElement& e) { return e.id == button; });
+    };
+    ASSERT_NE(mainButton(building), building.end());
+    EXPECT_EQ(mainButton(building)->name, L"BUILDING...  20%");
+    ASSERT_NE(mainButton(ready), ready.end());
+    EXPECT_EQ(mainButton(ready)->name, L"PLAY QUELLMARK");
+    const LONG bar = role(building, AccessibleRole::ProgressBar);
+    ASSERT_NE(bar, CHILDID_SELF);
+    EXPECT_EQ(role(ready, AccessibleRole::ProgressBar), CHILDID_SELF);
+    // Each id names one element, and the bar's is nobody's before it came or after it went, not even when
+    // the page comes back.
+    for (const auto* list : {&needsBuild, &building, &ready, &homeAgain}) {
+        std::vector<LONG> sorted = ids(*list);
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        if (list != &building) {
+            EXPECT_EQ(std::count(sorted.begin(), sorted.end(), bar), 0);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "common/system_function.h"
@@ -9,7 +10,7 @@
 namespace quellmark::launcher {
 namespace {
 
-// Child ids are 1-based positions in the element list; 0 is the client itself.
+// Child ids are the elements' own ids (accessible_elements.h); 0 is the client itself.
 constexpr LONG selfId = CHILDID_SELF;
 
 // Empty text is no text: a reader then says nothing for it.
@@ -48,7 +49,9 @@ long roleOf(AccessibleRole role) {
 // a reference a reader keeps after the window is gone only gets errors. The
 // Launcher outlives its window, and calls reach this object on the window
 // thread only (COM's single-threaded apartment), between messages.
-class AccessibleWindow final : public IAccessible {
+// The ids are not 1 to n, so the object also enumerates its children
+// (IEnumVARIANT, which AccessibleChildren asks for), in reading order.
+class AccessibleWindow final : public IAccessible, public IEnumVARIANT {
 public:
     AccessibleWindow(HWND window, Launcher& launcher) : window_(window), launcher_(launcher) {}
 
@@ -57,6 +60,11 @@ public:
         if (object == nullptr) return E_POINTER;
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
             *object = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (iid == __uuidof(IEnumVARIANT)) {
+            *object = static_cast<IEnumVARIANT*>(this);
             AddRef();
             return S_OK;
         }
@@ -209,18 +217,19 @@ public:
         end->vt = VT_EMPTY;
         const AccessibleElement* element = nullptr;
         if (const HRESULT found = find(start, &element); found != S_OK) return found;
-        const LONG count = static_cast<LONG>(elements()->size());
-        LONG id = 0;
+        const std::vector<AccessibleElement>& list = *elements();
+        const ptrdiff_t count = static_cast<ptrdiff_t>(list.size());
+        ptrdiff_t to = -1;  // a position in the list
         if (element == nullptr) {
-            if (direction == NAVDIR_FIRSTCHILD) id = 1;
-            if (direction == NAVDIR_LASTCHILD) id = count;
+            if (direction == NAVDIR_FIRSTCHILD) to = 0;
+            if (direction == NAVDIR_LASTCHILD) to = count - 1;
         } else {
-            const LONG at = start.lVal;
-            if (direction == NAVDIR_NEXT) id = at + 1;
-            if (direction == NAVDIR_PREVIOUS) id = at - 1;
+            const ptrdiff_t at = element - list.data();
+            if (direction == NAVDIR_NEXT) to = at + 1;
+            if (direction == NAVDIR_PREVIOUS) to = at - 1;
         }
-        if (id < 1 || id > count) return returnNothing(end);
-        return returnChild(id, end);
+        if (to < 0 || to >= count) return returnNothing(end);
+        return returnChild(list[static_cast<size_t>(to)].id, end);
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* result) override {
         if (result == nullptr) return E_POINTER;
@@ -238,7 +247,7 @@ public:
         for (size_t i = list->size(); i-- > 0;) {
             const AccessibleElement& e = (*list)[i];
             if (e.left <= logicalX && logicalX < e.right && e.top <= logicalY && logicalY < e.bottom) {
-                return returnChild(static_cast<LONG>(i) + 1, result);
+                return returnChild(e.id, result);
             }
         }
         return returnChild(selfId, result);
@@ -257,6 +266,37 @@ public:
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
+    // IEnumVARIANT: the children's ids from a position in the list as it is now.
+    HRESULT STDMETHODCALLTYPE Next(ULONG wanted, VARIANT* children, ULONG* fetched) override {
+        if (children == nullptr || (fetched == nullptr && wanted != 1)) return E_POINTER;
+        const std::vector<AccessibleElement>* list = elements();
+        if (list == nullptr) return E_FAIL;
+        ULONG given = 0;
+        for (; given < wanted && position_ < list->size(); ++given, ++position_) {
+            returnChild((*list)[position_].id, &children[given]);
+        }
+        if (fetched != nullptr) *fetched = given;
+        return given == wanted ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG skipped) override {
+        const std::vector<AccessibleElement>* list = elements();
+        if (list == nullptr) return E_FAIL;
+        const size_t left = list->size() - std::min(position_, list->size());
+        position_ += std::min<size_t>(skipped, left);
+        return skipped <= left ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        position_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override {
+        if (copy == nullptr) return E_POINTER;
+        auto* clone = new AccessibleWindow(window_, launcher_);
+        clone->position_ = position_;
+        *copy = clone;
+        return S_OK;
+    }
+
 private:
     // The elements of the window as it is now: a change not yet painted is
     // painted first, so a reader that follows an event reads what the window shows.
@@ -271,8 +311,9 @@ private:
         if (list == nullptr) return E_FAIL;
         if (child.vt != VT_I4) return E_INVALIDARG;
         if (child.lVal == selfId) return S_OK;
-        if (child.lVal < 1 || static_cast<size_t>(child.lVal) > list->size()) return E_INVALIDARG;
-        if (element != nullptr) *element = &(*list)[static_cast<size_t>(child.lVal) - 1];
+        const auto found = std::find_if(list->begin(), list->end(), [&](const auto& e) { return e.id == child.lVal; });
+        if (found == list->end()) return E_INVALIDARG;  // an element that is no longer shown
+        if (element != nullptr) *element = &*found;
         return S_OK;
     }
     HRESULT noText(const VARIANT& child, BSTR* text) const {
@@ -283,6 +324,7 @@ private:
     }
 
     LONG references_ = 1;
+    size_t position_ = 0;  // of the enumeration
     HWND window_;
     Launcher& launcher_;
 };
@@ -297,7 +339,7 @@ std::optional<LRESULT> answerGetObject(Launcher& launcher, HWND window, WPARAM w
         const SystemFunction<decltype(LresultFromObject)> lresultFromObject(L"oleacc.dll", "LresultFromObject");
         auto* object = new AccessibleWindow(window, launcher);
         // The IID from the header's declaration: MinGW's oleacc library defines IID_IAccessible as code.
-        const LRESULT result = lresultFromObject(__uuidof(IAccessible), wParam, object);
+        const LRESULT result = lresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
         object->Release();
         return result;
     } catch (const std::exception&) {

@@ -187,30 +187,34 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
     readUntil(window.window(), "BUILD THE GAME, push button");
 
     // A reader listening to the window from the start of the build to its end.
-    EventListener listener(window.window(), L"name change", L"PLAY QUELLMARK", 120000);
+    // The button's last change is its state: it can be pressed again. (An earlier name change may already read
+    // PLAY QUELLMARK when the reader takes it up late.)
+    EventListener listener(window.window(), L"state change", L"PLAY QUELLMARK", 120000);
     ASSERT_TRUE(listener.waitUntilListening())
         << listener.events().exitCode << ::testing::PrintToString(listener.events().lines);
     EXPECT_TRUE(press(window.window(), L"BUILD THE GAME"));
 
-    // One reading of the build under way: the bar's value and the button's caption show the same percentage.
+    // A reading of the build under way: the status line, the bar and the button's caption show the same
+    // percentage. A reading asks the window for one element after another while the build goes on, so one
+    // may straddle a step; the elements each paint records are checked together in accessible_elements_test.
     bool sawProgress = false;
+    std::vector<std::string> lastReading;
     eventually(
         [&] {
-            const Reading reading = readWindow(window.window());
-            for (size_t i = 0; i + 1 < reading.lines.size(); ++i) {
-                const std::string& bar = reading.lines[i];
+            lastReading = readWindow(window.window()).lines;
+            for (size_t i = 1; i + 1 < lastReading.size(); ++i) {
+                const std::string& bar = lastReading[i];
                 if (bar.rfind("progress bar, ", 0) != 0 || bar == "progress bar, 0%") continue;
                 const std::string percent = bar.substr(14);
-                EXPECT_EQ(reading.lines[i + 1],
-                          std::string("BUILDING...  ").append(percent).append(", push button, unavailable"));
-                EXPECT_TRUE(
-                    reading.lines[i - 1].ends_with(std::string("...  ").append(percent).append(", static text")));
-                sawProgress = true;
+                sawProgress = lastReading[i + 1] == std::string("BUILDING...  ")
+                                                        .append(percent)
+                                                        .append(", push button, unavailable") &&
+                              lastReading[i - 1].ends_with(std::string("...  ").append(percent).append(", static text"));
             }
             return sawProgress;
         },
         60000);
-    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(sawProgress) << ::testing::PrintToString(lastReading);
 
     const Reading& events = listener.events();
     EXPECT_EQ(events.exitCode, 0u);
@@ -226,8 +230,27 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
                                 return line.rfind("name change: ", 0) == 0 && line.ends_with("%, static text");
                             }),
               3);
-    // It ends when the main button's caption says the game can be played.
-    EXPECT_EQ(events.lines.back(), "name change: PLAY QUELLMARK, push button");
+    // It ends when the main button can be pressed and says the game can be played.
+    EXPECT_EQ(events.lines.back(), "state change: PLAY QUELLMARK, push button");
+    // An event read late reads the element it was sent for, as it is by then, or finds it gone (the bar may
+    // go while it is read, its value then unread): never the element that took its place in the list when
+    // the bar went.
+    const auto mainButton = [](const std::string& element) {
+        return element.rfind("BUILDING...  ", 0) == 0 || element == "PLAY QUELLMARK, push button";
+    };
+    for (const std::string& line : events.lines) {
+        const size_t colon = line.find(": ");
+        const std::string kind = line.substr(0, colon);
+        const std::string element = colon == std::string::npos ? "" : line.substr(colon + 2);
+        const bool told =
+            line == "listening" || line == "reorder" || element == "(gone)" ||
+            (kind == "value change" && element.rfind("progress bar", 0) == 0) ||
+            (kind == "state change" && mainButton(element)) ||
+            (kind == "name change" &&
+             (mainButton(element) || element.ends_with("%, static text") ||
+              element == "Disc verified  /  Built on this PC  /  Ready to play, static text"));
+        EXPECT_TRUE(told) << line;
+    }
     for (const std::string& line : events.lines) std::printf("%s\n", line.c_str());
 }
 

@@ -137,7 +137,17 @@ int readChildren(HWND window, bool withLocations, const std::wstring& pressName)
         print(L"the window shows a screen reader no elements");
         return 2;
     }
-    for (LONG id = 1; id <= count; ++id) {
+    // The children as a reader gets them: their ids need not be 1 to n.
+    std::vector<VARIANT> children(static_cast<size_t>(count));
+    LONG obtained = 0;
+    if (FAILED(AccessibleChildren(client.operator->(), 0, count, children.data(), &obtained))) return 3;
+    children.resize(static_cast<size_t>(obtained));
+    std::vector<LONG> ids;
+    for (VARIANT& child : children) {
+        if (child.vt == VT_I4) ids.push_back(child.lVal);
+        VariantClear(&child);  // the launcher's elements are all simple ones
+    }
+    for (const LONG id : ids) {
         if (pressName.empty()) {
             print(describe(client.operator->(), id, withLocations));
         } else if (nameOf(client.operator->(), id) == pressName) {
@@ -202,7 +212,9 @@ bool tell(const Event& event, const std::wstring& stopEvent, const std::wstring&
         print(name + L": (gone)");
         return false;
     }
-    print(name + L": " + describe(object.operator->(), child.lVal, false));
+    // An element no longer shown answers nothing.
+    const std::wstring element = describe(object.operator->(), child.lVal, false);
+    print(name + L": " + (element.empty() ? L"(gone)" : element));
     return name == stopEvent && nameOf(object.operator->(), child.lVal) == stopName;
 }
 
