@@ -13,7 +13,8 @@ bool sameState(const AccessibleElement& a, const AccessibleElement& b) {
 }  // namespace
 
 void AccessibleElements::add(AccessibleElement element) {
-    const auto kept = std::find_if(previous_.begin(), previous_.end(), [&](const auto& e) { return e.sameBox(element); });
+    const auto kept =
+        std::find_if(previous_.begin(), previous_.end(), [&](const auto& e) { return e.sameBox(element); });
     if (kept != previous_.end()) {
         element.id = kept->id;
         previous_.erase(kept);

@@ -206,10 +206,9 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
                 const std::string& bar = lastReading[i];
                 if (bar.rfind("progress bar, ", 0) != 0 || bar == "progress bar, 0%") continue;
                 const std::string percent = bar.substr(14);
-                sawProgress = lastReading[i + 1] == std::string("BUILDING...  ")
-                                                        .append(percent)
-                                                        .append(", push button, unavailable") &&
-                              lastReading[i - 1].ends_with(std::string("...  ").append(percent).append(", static text"));
+                const std::string button = "BUILDING...  " + percent + ", push button, unavailable";
+                const std::string statusEnd = "...  " + percent + ", static text";
+                sawProgress = lastReading[i + 1] == button && lastReading[i - 1].ends_with(statusEnd);
             }
             return sawProgress;
         },
