@@ -17,8 +17,6 @@ namespace quellmark::setup {
 // A cue sheet larger than this is not one (a disc has at most 99 tracks).
 inline constexpr size_t maxCueSheetBytes = 64 * 1024;
 inline constexpr int maxTracks = 99;
-// Every track mode this program imports stores 2352 bytes per sector.
-inline constexpr uint32_t rawSectorBytes = 2352;
 // Sheet times are minutes:seconds:frames, 75 frames (sectors) a second.
 inline constexpr uint32_t framesPerSecond = 75;
 

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/iso9660.h"
 #include "common/text.h"
 #include "setup/cue_sheet_reader.h"
 #include "setup/merged_sheet.h"
@@ -32,8 +33,8 @@ std::vector<CueTrack> discTracks(const std::string& layout) {
         track.number = static_cast<int>(tracks.size()) + 1;
         fields >> track.mode;
         for (uint32_t sector = 0; fields >> sector;) track.indexes.push_back({0, sector});
-        if (track.mode.empty() || sectorBytesOfMode(track.mode) != rawSectorBytes || track.indexes.empty() ||
-            track.indexes.size() > 2 || !fields.eof()) {
+        if (track.mode.empty() || sectorBytesOfMode(track.mode) != iso9660::rawSectorSize ||
+            track.indexes.empty() || track.indexes.size() > 2 || !fields.eof()) {
             throw std::invalid_argument("the disc's track layout does not read: " + layout);
         }
         for (size_t i = 0; i < track.indexes.size(); ++i)
@@ -45,13 +46,13 @@ std::vector<CueTrack> discTracks(const std::string& layout) {
 
 std::vector<uint64_t> discTrackSizes(const DiscIdentity& disc) {
     const std::vector<CueTrack> tracks = discTracks(disc.tracks);
-    const uint64_t sectors = disc.size / rawSectorBytes;
+    const uint64_t sectors = disc.size / iso9660::rawSectorSize;
     std::vector<uint64_t> sizes;
     for (size_t i = 0; i < tracks.size(); ++i) {
         const uint64_t first = tracks[i].indexes.front().frame;
         const uint64_t end = i + 1 < tracks.size() ? tracks[i + 1].indexes.front().frame : sectors;
         if (end <= first) throw std::invalid_argument("the disc's track layout does not fit its size: " + disc.tracks);
-        sizes.push_back((end - first) * rawSectorBytes);
+        sizes.push_back((end - first) * iso9660::rawSectorSize);
     }
     return sizes;
 }
@@ -71,7 +72,7 @@ std::vector<std::string> digestList(const std::string& text) {
 
 std::string discSheet(const DiscIdentity& disc, const std::string& imageName) {
     const CueSheet sheet{{CueFile{imageName, "BINARY", discTracks(disc.tracks)}}};
-    return mergedCueSheet(sheet, {disc.size / rawSectorBytes}, imageName);
+    return mergedCueSheet(sheet, {disc.size / iso9660::rawSectorSize}, imageName);
 }
 
 std::optional<std::string> bootProgramOf(const std::string& systemCnf) {

@@ -16,6 +16,7 @@
 #include "common/files.h"
 #include "common/held_files.h"
 #include "common/installation_layout.h"
+#include "common/iso9660.h"
 #include "common/security_refusal.h"
 #include "common/sha256.h"
 #include "common/text.h"
@@ -143,7 +144,7 @@ ImportPlan planFromSheet(InputFile sheetFile) {
                            "; the game needs every track as raw binary data. Make a raw .bin/.cue dump of your disc.");
         }
         for (const CueTrack& track : file.tracks) {
-            if (sectorBytesOfMode(track.mode) != rawSectorBytes) {
+            if (sectorBytesOfMode(track.mode) != iso9660::rawSectorSize) {
                 failImport(ImportExit::FormNotImportable,
                            "Track " + std::to_string(track.number) + " of the cue sheet has " + track.mode +
                                " sectors; the game needs raw 2352-byte sectors. Make a raw .bin/.cue dump of your "
@@ -515,7 +516,7 @@ std::string copyAndHash(std::vector<InputFile>& inputs, HANDLE copy, const std::
 // The sectors of the dump's first track: up to where its sheet starts the
 // next track in the same file, or the whole file.
 uint64_t firstTrackSectors(const ImportPlan& plan) {
-    uint64_t sectors = plan.inputs.front().size / rawSectorBytes;
+    uint64_t sectors = plan.inputs.front().size / iso9660::rawSectorSize;
     const std::vector<CueTrack>& tracks = plan.sheet.files.front().tracks;
     if (tracks.size() > 1) sectors = std::min<uint64_t>(sectors, tracks[1].indexes.front().frame);
     return sectors;
@@ -634,10 +635,10 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     std::vector<uint64_t> sectors;
     for (size_t i = 0; i < plan.inputs.size(); ++i) {
         const InputFile& input = plan.inputs[i];
-        if (i + 1 < plan.inputs.size() && input.size % rawSectorBytes != 0) {
+        if (i + 1 < plan.inputs.size() && input.size % iso9660::rawSectorSize != 0) {
             failImport(ImportExit::NotTheSupportedDisc, partialSectorTrackMessage(input.name, input.size));
         }
-        sectors.push_back(input.size / rawSectorBytes);
+        sectors.push_back(input.size / iso9660::rawSectorSize);
     }
     // The sheet is the disc's own layout: the tracks are as fixed as its bytes,
     // and a lone image or a sheet that merged tracks would lose them. The

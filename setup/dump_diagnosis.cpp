@@ -25,12 +25,10 @@ std::string groupedNumber(uint64_t number) {
 
 std::string sizeLine(const std::string& what, uint64_t size, const std::string& sha256) {
     std::string line = what + ": " + std::to_string(size) + " bytes";
-    if (size % rawSectorBytes == 0) {
-        line += " (" + std::to_string(size / rawSectorBytes) + " sectors)";
-    } else {
-        line += " (" + std::to_string(size / rawSectorBytes) + " sectors and " + std::to_string(size % rawSectorBytes) +
-                " bytes)";
-    }
+    const uint64_t sectors = size / iso9660::rawSectorSize;
+    const uint64_t rest = size % iso9660::rawSectorSize;
+    line += " (" + std::to_string(sectors) + " sectors";
+    line += rest == 0 ? ")" : " and " + std::to_string(rest) + " bytes)";
     return line + ", SHA-256 " + sha256;
 }
 
