@@ -7,7 +7,17 @@
 namespace quellmark::launcher {
 namespace {
 
-using AccessibleElementsTest = PageTest;
+class AccessibleElementsTest : public PageTest {
+protected:
+    // The elements of the home page painted in this state.
+    std::vector<AccessibleElement> paintHome(LauncherState state, int32_t percent = 0) {
+        model.state = state;
+        model.progressPercent = percent;
+        view.page = Page::Home;
+        paint();
+        return view.accessible.all();
+    }
+};
 
 // What a reader is told cannot drift from what a click does: on every page
 // and in every state, each zone is the box of one element whose default
@@ -69,16 +79,9 @@ TEST_F(AccessibleElementsTest, ADisabledMainButtonIsReadButHasNoAction) {
 }
 
 TEST_F(AccessibleElementsTest, ChangesBetweenPaintsBecomeEvents) {
-    model.state = NeedsBuild;
-    paint();
-    const std::vector<AccessibleElement> needsBuild = view.accessible.all();
-    model.state = Building;
-    model.progressPercent = 20;
-    paint();
-    const std::vector<AccessibleElement> at20 = view.accessible.all();
-    model.progressPercent = 45;
-    paint();
-    const std::vector<AccessibleElement> at45 = view.accessible.all();
+    const std::vector<AccessibleElement> needsBuild = paintHome(NeedsBuild);
+    const std::vector<AccessibleElement> at20 = paintHome(Building, 20);
+    const std::vector<AccessibleElement> at45 = paintHome(Building, 45);
     view.page = Page::Settings;
     paint();
     const std::vector<AccessibleElement> settingsFirstRow = view.accessible.all();
@@ -149,21 +152,12 @@ TEST_F(AccessibleElementsTest, AnElementKeepsItsIdWhileItStaysAndNoOtherEverTake
         for (const AccessibleElement& e : list) result.push_back(e.id);
         return result;
     };
-    model.state = NeedsBuild;
-    paint();
-    const std::vector<AccessibleElement> needsBuild = view.accessible.all();
-    model.state = Building;
-    model.progressPercent = 20;
-    paint();
-    const std::vector<AccessibleElement> building = view.accessible.all();
-    model.state = Ready;
-    paint();
-    const std::vector<AccessibleElement> ready = view.accessible.all();
+    const std::vector<AccessibleElement> needsBuild = paintHome(NeedsBuild);
+    const std::vector<AccessibleElement> building = paintHome(Building, 20);
+    const std::vector<AccessibleElement> ready = paintHome(Ready);
     view.page = Page::Settings;
     paint();
-    view.page = Page::Home;
-    paint();
-    const std::vector<AccessibleElement> homeAgain = view.accessible.all();
+    const std::vector<AccessibleElement> homeAgain = paintHome(Ready);
 
     // The main button stays in its box through the build; the bar came and went.
     const LONG button = role(needsBuild, AccessibleRole::PushButton);
