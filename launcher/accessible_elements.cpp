@@ -13,14 +13,12 @@ bool sameState(const AccessibleElement& a, const AccessibleElement& b) {
 }  // namespace
 
 void AccessibleElements::add(AccessibleElement element) {
-    const auto kept =
-        std::find_if(previous_.begin(), previous_.end(), [&](const auto& e) { return e.sameBox(element); });
-    if (kept != previous_.end()) {
-        element.id = kept->id;
-        previous_.erase(kept);
-    } else {
-        element.id = nextId_++;
-    }
+    // The first of the last paint's elements in this box whose id this paint has not given yet.
+    const auto kept = std::find_if(previous_.begin(), previous_.end(), [&](const AccessibleElement& was) {
+        return was.sameBox(element) &&
+               std::none_of(elements_.begin(), elements_.end(), [&](const auto& e) { return e.id == was.id; });
+    });
+    element.id = kept != previous_.end() ? kept->id : nextId_++;
     elements_.push_back(std::move(element));
 }
 

@@ -62,11 +62,13 @@ public:
     }
     void add(AccessibleElement element);
     const std::vector<AccessibleElement>& all() const { return elements_; }
+    // The elements of the paint before this one.
+    const std::vector<AccessibleElement>& previous() const { return previous_; }
 
 private:
     std::vector<AccessibleElement> elements_;
-    std::vector<AccessibleElement> previous_;  // the last paint's, until each is kept or the paint ends
-    LONG nextId_ = 1;                          // 0 is CHILDID_SELF, the client itself
+    std::vector<AccessibleElement> previous_;
+    LONG nextId_ = 1;  // 0 is CHILDID_SELF, the client itself
 };
 
 // A WinEvent about the window's client object; childId 0 is the client

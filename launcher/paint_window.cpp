@@ -43,9 +43,8 @@ void paintOffscreen(HWND window, Launcher& launcher) {
     {
         SavedDcState saved(memory.get());
         mapCanvas(memory.get(), launcher.view.dpi);
-        const std::vector<AccessibleElement> before = launcher.view.accessible.all();
         paintWindow(memory.get(), launcher);
-        announceChanges(window, before, launcher.view.accessible.all());
+        announceChanges(window, launcher.view.accessible.previous(), launcher.view.accessible.all());
     }
     BitBlt(paint.get(), 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }
