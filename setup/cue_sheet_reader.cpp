@@ -1,6 +1,7 @@
 #include "setup/cue_sheet_reader.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "common/text.h"
 #include "setup/import_error.h"
@@ -10,9 +11,11 @@ namespace {
 
 constexpr int maxShownLineBytes = 80;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr std::string_view blanks = " \t";
 
-std::string trimmed(const std::string& text) { return trimBlanks(text, " \t"); }
+bool isBlank(char c) { return blanks.find(c) != std::string_view::npos; }
+
+std::string trimmed(const std::string& text) { return trimBlanks(text, blanks); }
 
 // The words of a line split at blanks.
 std::vector<std::string> wordsOf(const std::string& text) {
