@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "launcher/accessible_window.h"
 #include "launcher/actions.h"
@@ -49,10 +50,17 @@ bool press(HWND window, const std::wstring& name) {
     return runReader({L"press", handleText(window), name}).exitCode == 0;
 }
 
-// Reads the window until a reading has the line (and returns that reading), or times out.
+// Reads the window until a reading has the line and the page has settled (the reading before it was the
+// same), and returns that reading; or times out. A reading asks for one element after another, so one
+// taken while the page changes mixes the page before with the page after.
 Reading readUntil(HWND window, const std::string& line, DWORD timeoutMs = 30000) {
     Reading reading;
-    eventually([&] { return hasLine((reading = readWindow(window)).lines, line); }, timeoutMs);
+    eventually(
+        [&] {
+            const Reading before = std::exchange(reading, readWindow(window));
+            return hasLine(reading.lines, line) && reading.lines == before.lines;
+        },
+        timeoutMs);
     return reading;
 }
 
