@@ -1,16 +1,15 @@
+// Placing the result of the import: the disc folder and the lock that keeps
+// a second import out, the temporary copy that only a verified image leaves,
+// and the refusal that says what a dump that is not the disc is. What the
+// dump is comes from the plan (setup/dump_plan.h); the bytes go through the
+// copy-and-hash pipeline (setup/dump_copy.h).
 #include "setup/disc_import.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
-#include <condition_variable>
 #include <fstream>
-#include <memory>
 #include <optional>
-#include <mutex>
-#include <span>
-#include <thread>
 #include <vector>
 
 #include "common/files.h"
@@ -18,12 +17,12 @@
 #include "common/installation_layout.h"
 #include "common/iso9660.h"
 #include "common/security_refusal.h"
-#include "common/sha256.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 #include "setup/cue_sheet_reader.h"
+#include "setup/dump_copy.h"
 #include "setup/dump_diagnosis.h"
-#include "setup/dump_form.h"
+#include "setup/dump_plan.h"
 #include "setup/import_error.h"
 #include "setup/installed_files.h"
 #include "setup/merged_sheet.h"
@@ -31,7 +30,6 @@
 namespace quellmark::setup {
 namespace {
 
-constexpr DWORD chunkBytes = 4 * 1024 * 1024;
 // Room on the drive beyond the image itself: the sheet, and a drive filled
 // to its last byte is a drive on which nothing else works.
 constexpr uint64_t freeSpaceMargin = 16ull * 1024 * 1024;
@@ -44,178 +42,6 @@ const FilePatience importPatience{scannerFileWait, {}};
 
 std::string cannotWriteDiscFolder(const std::filesystem::path& folder) {
     return "Cannot write to the disc folder " + pathToUtf8(folder) + ". Check that the installation folder is writable.";
-}
-
-// One file of the dump, open for reading: its start already read (to tell
-// its form), the rest read by the copy, so every byte is read once.
-struct InputFile {
-    std::filesystem::path path;
-    std::string name;  // as the player knows it: the sheet's FILE name, or the file name
-    UniqueHandle handle;
-    uint64_t size = 0;
-    std::string head;
-};
-
-InputFile openInput(const std::filesystem::path& path, const std::string& name) {
-    InputFile input{path, name, UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)),
-                    0, {}};
-    const auto cannotRead = [&] { failOther("Cannot read " + pathToUtf8(path)); };
-    if (!input.handle) cannotRead();
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(input.handle.get(), &size)) cannotRead();
-    input.size = static_cast<uint64_t>(size.QuadPart);
-    input.head.resize(static_cast<size_t>(std::min<uint64_t>(input.size, dumpHeadBytes)));
-    DWORD read = 0;
-    if (!input.head.empty() &&
-        (!ReadFile(input.handle.get(), input.head.data(), static_cast<DWORD>(input.head.size()), &read, nullptr) ||
-         read != input.head.size())) {
-        cannotRead();
-    }
-    return input;
-}
-
-// What will be copied: the track files in order, and the sheet that
-// describes them (a lone image gets a sheet of one data track).
-struct ImportPlan {
-    std::filesystem::path dump;  // the sheet, or the lone image
-    std::vector<InputFile> inputs;
-    CueSheet sheet;
-    bool fromSheet = false;  // the player's sheet, not a lone image's
-
-    uint64_t totalSize() const {
-        uint64_t total = 0;
-        for (const InputFile& input : inputs) total += input.size;
-        return total;
-    }
-};
-
-// Older dumping tools save the sheet in the ANSI code page.
-CueSheet readSheetText(const std::string& text) { return readCueSheet(utf8OrCodePageToUtf8(text, GetACP())); }
-
-CueSheet loneImageSheet(const std::string& name) {
-    CueTrack track;
-    track.number = 1;
-    track.mode = "MODE2/2352";
-    track.indexes.push_back({1, 0});
-    CueFile file{name, "BINARY", {track}};
-    return CueSheet{{file}};
-}
-
-InputFile openTrackFile(const std::filesystem::path& sheetFolder, const CueFile& file) {
-    const std::filesystem::path path = sheetFolder / utf8ToWide(file.name);
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        // A dump packed with ECM keeps the track's name with ".ecm" after it.
-        std::filesystem::path packed = path;
-        packed += L".ecm";
-        if (std::filesystem::exists(packed, error)) {
-            failImport(ImportExit::FormNotImportable, trackFileFormMessage(file.name + ".ecm", DumpForm::Ecm));
-        }
-        failOther("The cue sheet names a track file that is missing: " + file.name +
-                  ". Keep the .cue file in the folder with its track files.");
-    }
-    InputFile input = openInput(path, file.name);
-    const DumpForm form = recogniseDumpForm(input.head, input.size, "");
-    if (isPackedForm(form)) failImport(ImportExit::FormNotImportable, trackFileFormMessage(file.name, form));
-    return input;
-}
-
-ImportPlan planFromSheet(InputFile sheetFile) {
-    // More than a sheet's limit is read only to be refused as too large.
-    std::string text = sheetFile.head;
-    if (sheetFile.size > text.size()) {
-        text.resize(static_cast<size_t>(std::min<uint64_t>(sheetFile.size, maxCueSheetBytes + 1)));
-        DWORD read = 0;
-        const auto wanted = static_cast<DWORD>(text.size() - sheetFile.head.size());
-        if (!ReadFile(sheetFile.handle.get(), text.data() + sheetFile.head.size(), wanted, &read, nullptr) ||
-            read != wanted) {
-            failOther("Cannot read " + pathToUtf8(sheetFile.path));
-        }
-    }
-    ImportPlan plan;
-    plan.dump = sheetFile.path;
-    plan.fromSheet = true;
-    plan.sheet = readSheetText(text);
-    for (const CueFile& file : plan.sheet.files) {
-        if (file.type != "BINARY") {
-            failImport(ImportExit::FormNotImportable,
-                       "The cue sheet names a " + file.type + " file, " + file.name +
-                           "; the game needs every track as raw binary data. Make a raw .bin/.cue dump of your disc.");
-        }
-        for (const CueTrack& track : file.tracks) {
-            if (sectorBytesOfMode(track.mode) != iso9660::rawSectorSize) {
-                failImport(ImportExit::FormNotImportable,
-                           "Track " + std::to_string(track.number) + " of the cue sheet has " + track.mode +
-                               " sectors; the game needs raw 2352-byte sectors. Make a raw .bin/.cue dump of your "
-                               "disc.");
-            }
-        }
-    }
-    const std::filesystem::path folder = sheetFile.path.parent_path();
-    for (const CueFile& file : plan.sheet.files) plan.inputs.push_back(openTrackFile(folder, file));
-    return plan;
-}
-
-// A cue sheet in the folder of a chosen track file that names it: the player
-// chose one file of a dump whose sheet is right beside it. Sheets that cannot
-// be read are passed over; the first by name that names the file is taken.
-std::optional<std::filesystem::path> sheetNaming(const std::filesystem::path& trackFile) {
-    std::vector<std::filesystem::path> sheets;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(trackFile.parent_path(), error)) {
-        std::error_code entryError;
-        if (asciiLower(pathToUtf8(entry.path().extension())) == ".cue" && entry.is_regular_file(entryError) &&
-            entry.file_size(entryError) <= maxCueSheetBytes) {
-            sheets.push_back(entry.path());
-        }
-    }
-    std::sort(sheets.begin(), sheets.end());
-    for (const std::filesystem::path& sheet : sheets) {
-        try {
-            for (const CueFile& file : readSheetText(readFileBytes(sheet)).files) {
-                if (sameFile(sheet.parent_path() / utf8ToWide(file.name), trackFile)) return sheet;
-            }
-        } catch (const std::exception&) {
-            // Not a sheet, or not readable: not the dump's.
-        }
-    }
-    return std::nullopt;
-}
-
-bool isTrackOf(uint64_t size, const DiscIdentity& supported) {
-    const std::vector<uint64_t> sizes = discTrackSizes(supported);
-    return sizes.size() > 1 && std::find(sizes.begin(), sizes.end(), size) != sizes.end();
-}
-
-ImportPlan planImport(const std::filesystem::path& dump, const DiscIdentity& supported, const ImportNote& note) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(dump, error)) {
-        failOther("The selected file does not exist: " + pathToUtf8(dump) + ".");
-    }
-    InputFile input = openInput(dump, pathToUtf8(dump.filename()));
-    const DumpForm form = recogniseDumpForm(input.head, input.size, asciiLower(pathToUtf8(dump.extension())));
-    if (form == DumpForm::CueSheet) return planFromSheet(std::move(input));
-    // An audio track does not begin like a data sector: a file that does
-    // not is still a track file when a sheet beside it names it, or when it
-    // has the size of a track of the disc (its bytes will tell).
-    if (form != DumpForm::RawImage && form != DumpForm::NotADiscImage) {
-        failImport(ImportExit::FormNotImportable, formMessage(form));
-    }
-    if (const std::optional<std::filesystem::path> sheet = sheetNaming(dump)) {
-        note("The cue sheet " + pathToUtf8(*sheet) + " names " + input.name +
-             ": the dump is that sheet with all its track files.");
-        input.handle.reset();
-        return planFromSheet(openInput(*sheet, pathToUtf8(sheet->filename())));
-    }
-    if (form == DumpForm::NotADiscImage && !isTrackOf(input.size, supported)) {
-        failImport(ImportExit::FormNotImportable, formMessage(form));
-    }
-    ImportPlan plan;
-    plan.dump = dump;
-    plan.sheet = loneImageSheet(input.name);
-    plan.inputs.push_back(std::move(input));
-    return plan;
 }
 
 // The disc folder, created when missing; a failed import that created it
@@ -273,155 +99,6 @@ void removeStaleFile(const std::filesystem::path& path) {
     }
 }
 
-// The copy in three stages over a ring of chunks: a reader thread reads the
-// inputs in turn, the calling thread hashes, and a writer thread, when there
-// is a copy, writes each hashed chunk. Hashing sets the pace; reading and
-// writing run beside it, and the ring takes up the disk's hiccups. Every
-// byte is read once.
-class ChunkRing {
-public:
-    ChunkRing(std::vector<InputFile>& inputs, HANDLE copy, std::string writeFailure)
-        : inputs_(inputs),
-          copy_(copy),
-          writeFailure_(std::move(writeFailure)),
-          buffers_(std::make_unique_for_overwrite<char[]>(ringChunks * static_cast<size_t>(chunkBytes))),
-          reader_([this] { read(); }),
-          writer_(copy != nullptr ? std::thread([this] { write(); }) : std::thread()) {}
-    ChunkRing(const ChunkRing&) = delete;
-    ChunkRing& operator=(const ChunkRing&) = delete;
-    ~ChunkRing() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        reader_.join();
-        if (writer_.joinable()) writer_.join();
-    }
-
-    // The next chunk in order, empty after the last one. Throws when a read
-    // or a write has failed.
-    std::span<const char> next() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return hashed_ < read_ || readEnded_ || !failure_.empty(); });
-        if (!failure_.empty()) failOther(failure_);
-        if (hashed_ == read_) return {};
-        const size_t slot = hashed_ % ringChunks;
-        return {buffers_.get() + slot * chunkBytes, sizes_[slot]};
-    }
-
-    // The chunk from next() is hashed: on to the writer, or back to the reader.
-    void hashed() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++hashed_;
-        }
-        changed_.notify_all();
-    }
-
-    // Waits until every hashed chunk is written; throws when a write failed.
-    void finish() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return copy_ == nullptr || written_ == hashed_ || !failure_.empty(); });
-        if (!failure_.empty()) failOther(failure_);
-    }
-
-private:
-    static constexpr size_t ringChunks = 8;
-    // The copy goes to the disk every few chunks while the rest is hashed, so
-    // the flush before the image is placed finds little left to do.
-    static constexpr uint64_t flushEveryChunks = 4;
-
-    void fail(const std::string& failure) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (failure_.empty()) failure_ = failure;
-        }
-        changed_.notify_all();
-    }
-
-    void read() {
-        for (InputFile& input : inputs_) {
-            uint64_t left = input.size;
-            while (left > 0) {
-                char* chunk = nullptr;
-                {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    const auto freed = [this] { return copy_ != nullptr ? written_ : hashed_; };
-                    changed_.wait(lock, [&] { return stopping_ || read_ - freed() < ringChunks; });
-                    if (stopping_) return;
-                    chunk = buffers_.get() + (read_ % ringChunks) * chunkBytes;
-                }
-                DWORD size = 0;
-                if (left == input.size && !input.head.empty()) {
-                    // The start was read when the form was told.
-                    size = static_cast<DWORD>(input.head.size());
-                    std::copy(input.head.begin(), input.head.end(), chunk);
-                } else {
-                    const auto wanted = static_cast<DWORD>(std::min<uint64_t>(left, chunkBytes));
-                    if (!ReadFile(input.handle.get(), chunk, wanted, &size, nullptr) || size != wanted) {
-                        fail("Cannot read " + pathToUtf8(input.path));
-                        return;
-                    }
-                }
-                left -= size;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    sizes_[read_ % ringChunks] = size;
-                    ++read_;
-                }
-                changed_.notify_all();
-            }
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            readEnded_ = true;
-        }
-        changed_.notify_all();
-    }
-
-    void write() {
-        for (uint64_t chunk = 0;; ++chunk) {
-            const char* data = nullptr;
-            DWORD size = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [this] { return stopping_ || written_ < hashed_; });
-                if (stopping_) return;
-                data = buffers_.get() + (written_ % ringChunks) * chunkBytes;
-                size = sizes_[written_ % ringChunks];
-            }
-            DWORD written = 0;
-            if (!WriteFile(copy_, data, size, &written, nullptr) || written != size ||
-                ((chunk + 1) % flushEveryChunks == 0 && !FlushFileBuffers(copy_))) {
-                fail(writeFailure_);
-                return;
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                ++written_;
-            }
-            changed_.notify_all();
-        }
-    }
-
-    std::vector<InputFile>& inputs_;
-    HANDLE copy_;
-    std::string writeFailure_;
-    std::unique_ptr<char[]> buffers_;
-    std::array<DWORD, ringChunks> sizes_{};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    uint64_t read_ = 0;  // chunks read, hashed and written so far
-    uint64_t hashed_ = 0;
-    uint64_t written_ = 0;
-    bool readEnded_ = false;
-    std::string failure_;  // the first failure of a read or a write
-    bool stopping_ = false;
-    std::thread reader_;  // last: they start once everything above is ready
-    std::thread writer_;
-};
-
 // The copy in the disc folder; removed again unless it was placed.
 class TemporaryImage {
 public:
@@ -467,51 +144,6 @@ private:
     UniqueHandle file_;
     bool placed_ = false;
 };
-
-// Reads every input to its recorded size, hashes it and, given a copy,
-// writes it there; reports progress from 1 to 99. Returns the digest text;
-// given inputDigests, also each input's own digest there (a chunk never
-// holds bytes of two inputs).
-std::string copyAndHash(std::vector<InputFile>& inputs, HANDLE copy, const std::string& writeFailure,
-                        const std::string& phrase, const ImportProgress& progress,
-                        std::vector<std::string>* inputDigests = nullptr) {
-    uint64_t total = 0;
-    for (const InputFile& input : inputs) total += input.size;
-    ChunkRing ring(inputs, copy, writeFailure);
-    Sha256Stream sha;
-    std::optional<Sha256Stream> inputSha;
-    if (inputDigests) inputSha.emplace();
-    size_t input = 0;
-    uint64_t inputLeft = inputs.empty() ? 0 : inputs.front().size;
-    uint64_t done = 0;
-    int lastPercent = -1;
-    for (std::span<const char> chunk = ring.next(); !chunk.empty(); chunk = ring.next()) {
-        sha.add(chunk.data(), chunk.size());
-        if (inputSha) {
-            // Empty inputs have no chunk: their digest is that of nothing.
-            while (inputLeft == 0) {
-                inputDigests->push_back(inputSha->finishHex());
-                inputSha.emplace();
-                inputLeft = inputs[++input].size;
-            }
-            inputSha->add(chunk.data(), chunk.size());
-            inputLeft -= chunk.size();
-        }
-        ring.hashed();
-        done += chunk.size();
-        const auto percent = static_cast<int>(1 + done * 98 / total);
-        if (percent != lastPercent) progress(percent, phrase);
-        lastPercent = percent;
-    }
-    ring.finish();
-    if (inputSha) {
-        while (inputDigests->size() < inputs.size()) {
-            inputDigests->push_back(inputSha->finishHex());
-            inputSha.emplace();
-        }
-    }
-    return sha.finishHex();
-}
 
 // The sectors of the dump's first track: up to where its sheet starts the
 // next track in the same file, or the whole file.
