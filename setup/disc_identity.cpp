@@ -110,9 +110,9 @@ std::string missingTracksMessage(size_t listed, size_t needed) {
            "them all.";
 }
 
-std::string partialSectorTrackMessage(const std::string& trackFile, uint64_t size) {
-    return "The track file " + trackFile + " is " + std::to_string(size) +
-           " bytes, not a whole number of 2352-byte sectors: the dump is incomplete or damaged. Dump your disc again.";
+std::string partialSectorTrackMessage(const std::string& trackFile) {
+    return "The track file " + trackFile +
+           " does not end on a whole 2352-byte sector: the dump is incomplete or damaged. Dump your disc again.";
 }
 
 }  // namespace quellmark::setup

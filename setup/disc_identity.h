@@ -60,6 +60,6 @@ bool sameBootProgram(const std::string& a, const std::string& b);
 std::string missingTracksMessage(size_t listed, size_t needed);
 // A track file other than the last that does not end on a sector boundary:
 // the tracks after it would start inside a sector.
-std::string partialSectorTrackMessage(const std::string& trackFile, uint64_t size);
+std::string partialSectorTrackMessage(const std::string& trackFile);
 
 }  // namespace quellmark::setup

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "setup/cue_sheet_reader.h"
 #include "setup/dump_copy.h"
 #include "setup/dump_diagnosis.h"
+#include "setup/dump_layout.h"
 #include "setup/dump_plan.h"
 #include "setup/import_error.h"
 #include "setup/installed_files.h"
@@ -154,6 +156,24 @@ uint64_t firstTrackSectors(const ImportPlan& plan) {
     return sectors;
 }
 
+// The bytes of each track as the dump's sheet or descriptor lays them out:
+// from its first index to the next track's in the same file, or to the
+// file's end. An index past its file's end gives a track of no bytes.
+std::vector<uint64_t> trackBytesOf(const ImportPlan& plan) {
+    std::vector<uint64_t> bytes;
+    for (size_t i = 0; i < plan.inputs.size(); ++i) {
+        const std::vector<CueTrack>& tracks = plan.sheet.files[i].tracks;
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            const uint64_t start = uint64_t{tracks[t].indexes.front().frame} * iso9660::rawSectorSize;
+            const uint64_t end = t + 1 < tracks.size()
+                                     ? uint64_t{tracks[t + 1].indexes.front().frame} * iso9660::rawSectorSize
+                                     : plan.inputs[i].size;
+            bytes.push_back(end - std::min(end, start));
+        }
+    }
+    return bytes;
+}
+
 // Tells the player what the dump is, with the figures behind it in the
 // notes. The inputs are hashed again, each on its own, unless a pass that
 // already read them has nothing to add (a lone file); that pass reports no
@@ -182,8 +202,12 @@ uint64_t firstTrackSectors(const ImportPlan& plan) {
         const InputFile& input = plan.inputs[i];
         facts.files.push_back({input.name, input.size, digests[i], plan.sheet.files[i].tracks.size()});
     }
-    std::ifstream firstTrack(plan.inputs.front().path, std::ios::binary);
-    facts.dataTrack = readDataTrack(firstTrack, firstTrackSectors(plan));
+    facts.trackBytes = trackBytesOf(plan);
+    const InputFile& first = plan.inputs.front();
+    const std::unique_ptr<std::istream> firstTrack =
+        discBytesStream(std::make_unique<std::ifstream>(first.path, std::ios::binary),
+                        first.runs.empty() ? std::vector<StoredRun>{{0, first.size, 0}} : first.runs);
+    facts.dataTrack = readDataTrack(*firstTrack, firstTrackSectors(plan));
     const Diagnosis diagnosis = diagnoseDump(facts, supported);
     for (const std::string& detail : diagnosis.details) note(detail);
     failImport(ImportExit::NotTheSupportedDisc, diagnosis.message);
@@ -268,7 +292,8 @@ void importDisc(const std::filesystem::path& dump, const std::filesystem::path& 
     for (size_t i = 0; i < plan.inputs.size(); ++i) {
         const InputFile& input = plan.inputs[i];
         if (i + 1 < plan.inputs.size() && input.size % iso9660::rawSectorSize != 0) {
-            failImport(ImportExit::NotTheSupportedDisc, partialSectorTrackMessage(input.name, input.size));
+            note("Track file " + input.name + ": " + std::to_string(input.size) + " bytes");
+            failImport(ImportExit::NotTheSupportedDisc, partialSectorTrackMessage(input.name));
         }
         sectors.push_back(input.size / iso9660::rawSectorSize);
     }

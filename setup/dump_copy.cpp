@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,37 +88,72 @@ private:
         changed_.notify_all();
     }
 
-    void read() {
-        for (InputFile& input : inputs_) {
-            uint64_t left = input.size;
-            while (left > 0) {
-                char* chunk = nullptr;
-                {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    const auto freed = [this] { return copy_ != nullptr ? written_ : hashed_; };
-                    changed_.wait(lock, [&] { return stopping_ || read_ - freed() < ringChunks; });
-                    if (stopping_) return;
-                    chunk = buffers_.get() + (read_ % ringChunks) * chunkBytes;
-                }
-                DWORD size = 0;
-                if (left == input.size && !input.head.empty()) {
-                    // The start was read when the form was told.
-                    size = static_cast<DWORD>(input.head.size());
-                    std::copy(input.head.begin(), input.head.end(), chunk);
-                } else {
-                    const auto wanted = static_cast<DWORD>(std::min<uint64_t>(left, chunkBytes));
-                    if (!ReadFile(input.handle.get(), chunk, wanted, &size, nullptr) || size != wanted) {
-                        fail("Cannot read " + pathToUtf8(input.path));
-                        return;
-                    }
+    // The next free chunk of the ring, or null when the ring is stopping.
+    char* freeChunk() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto freed = [this] { return copy_ != nullptr ? written_ : hashed_; };
+        changed_.wait(lock, [&] { return stopping_ || read_ - freed() < ringChunks; });
+        if (stopping_) return nullptr;
+        return buffers_.get() + (read_ % ringChunks) * chunkBytes;
+    }
+
+    void chunkRead(DWORD size) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sizes_[read_ % ringChunks] = size;
+            ++read_;
+        }
+        changed_.notify_all();
+    }
+
+    // Reads one run of an input: whole stored sectors at a time when they
+    // carry subchannel data, which is dropped from the chunk in place.
+    bool readRun(InputFile& input, const StoredRun& run, bool useHead) {
+        uint64_t left = run.bytes;
+        while (left > 0) {
+            char* chunk = freeChunk();
+            if (chunk == nullptr) return false;
+            DWORD size = 0;
+            if (useHead && left == run.bytes) {
+                // The start was read when the form was told.
+                size = static_cast<DWORD>(input.head.size());
+                std::copy(input.head.begin(), input.head.end(), chunk);
+                left -= size;
+            } else {
+                const uint64_t most = run.stride == 0 ? chunkBytes : chunkBytes / run.stride * run.stride;
+                const auto wanted = static_cast<DWORD>(std::min<uint64_t>(left, most));
+                if (!ReadFile(input.handle.get(), chunk, wanted, &size, nullptr) || size != wanted) {
+                    fail("Cannot read " + pathToUtf8(input.path));
+                    return false;
                 }
                 left -= size;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    sizes_[read_ % ringChunks] = size;
-                    ++read_;
+                if (run.stride != 0) {
+                    const DWORD sectors = size / run.stride;
+                    for (DWORD sector = 1; sector < sectors; ++sector) {
+                        std::memmove(chunk + sector * rawSectorBytes, chunk + sector * run.stride, rawSectorBytes);
+                    }
+                    size = sectors * rawSectorBytes;
                 }
-                changed_.notify_all();
+            }
+            chunkRead(size);
+        }
+        return true;
+    }
+
+    void read() {
+        for (InputFile& input : inputs_) {
+            if (input.runs.empty()) {
+                if (!readRun(input, {0, input.size, 0}, !input.head.empty())) return;
+                continue;
+            }
+            for (const StoredRun& run : input.runs) {
+                LARGE_INTEGER offset{};
+                offset.QuadPart = static_cast<LONGLONG>(run.offset);
+                if (!SetFilePointerEx(input.handle.get(), offset, nullptr, FILE_BEGIN)) {
+                    fail("Cannot read " + pathToUtf8(input.path));
+                    return;
+                }
+                if (!readRun(input, run, false)) return;
             }
         }
         {

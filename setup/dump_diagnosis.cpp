@@ -14,14 +14,7 @@ const std::string systemCnfIdentifier = "SYSTEM.CNF;1";
 constexpr uint32_t maxSystemCnfBytes = 64 * 1024;
 constexpr uint32_t maxRootBytes = 1024 * 1024;
 
-const std::string incomplete = ": the copy is incomplete. Copy or dump it again.";
-
-// "4 816 896": a figure the player reads in a sentence.
-std::string groupedNumber(uint64_t number) {
-    std::string digits = std::to_string(number);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ' ');
-    return digits;
-}
+const std::string copyAgain = " Copy or dump it again.";
 
 std::string sizeLine(const std::string& what, uint64_t size, const std::string& sha256) {
     std::string line = what + ": " + std::to_string(size) + " bytes";
@@ -59,9 +52,8 @@ std::vector<std::string> detailsOf(const DumpFacts& dump, const DiscIdentity& su
     return details;
 }
 
-std::string fileOrFiles(const DumpFacts& dump) {
-    if (dump.files.size() == 1) return "The file " + dump.files.front().name + " is ";
-    return "The track files of your dump hold ";
+std::string otherTracks(size_t trackCount) {
+    return trackCount == 2 ? "its other track" : "its other " + std::to_string(trackCount - 1) + " tracks";
 }
 
 std::string playerMessage(const DumpFacts& dump, const DiscIdentity& supported,
@@ -89,28 +81,46 @@ std::string playerMessage(const DumpFacts& dump, const DiscIdentity& supported,
                ": another release, region or revision of the game. Select a dump of the Quellmark USA release " +
                supportedDiscCode + ".";
     }
-    // A split dump, one file per track: the file cut short is named.
+    // A dump whose sheet or descriptor lays out every track: the first track
+    // cut short is named, by its file when it has one of its own.
     const bool filePerTrack =
         dump.fromSheet && dump.files.size() == trackCount &&
         std::all_of(dump.files.begin(), dump.files.end(), [](const DumpFile& file) { return file.tracks == 1; });
-    if (filePerTrack) {
+    if (dump.fromSheet && dump.trackBytes.size() == trackCount) {
         for (size_t k = 0; k < trackCount; ++k) {
-            const DumpFile& file = dump.files[k];
-            if (file.size < trackSizes[k]) {
-                return "The track file " + file.name + " is " + groupedNumber(file.size) +
-                       " bytes; this track of the supported disc is " + groupedNumber(trackSizes[k]) + " bytes" +
-                       incomplete;
+            if (dump.trackBytes[k] >= trackSizes[k]) continue;
+            if (filePerTrack) {
+                return "The track file " + dump.files[k].name +
+                       " is incomplete: it is shorter than that track of the supported disc." + copyAgain;
             }
+            return "Track " + std::to_string(k + 1) + " of your dump (in " + dump.files.front().name +
+                   ") is shorter than that track of the supported disc: the dump is incomplete." + copyAgain;
         }
     }
     const bool dataTrackCut = data.volumeSectors && data.sectors < *data.volumeSectors;
+    // The first track alone and cut short: its file system is the first
+    // track's, and no sheet names the rest. Copying it again would only lead
+    // to the refusal of a track alone, so all of it is said at once.
+    if (!dump.fromSheet && dump.files.size() == 1 && trackCount > 1 && supportedProgram && data.volumeSectors &&
+        *data.volumeSectors * uint64_t{iso9660::rawSectorSize} == trackSizes[0] &&
+        dump.files.front().size < trackSizes[0]) {
+        return "The file " + dump.files.front().name +
+               " is the first track of the supported disc, cut short, and alone: the .cue sheet and " +
+               otherTracks(trackCount) +
+               " are not beside it. Copy the whole dump again (its .cue sheet and all its track files) into one "
+               "folder, then select the sheet.";
+    }
     if (dump.size() < supported.size && (supportedProgram || dataTrackCut)) {
-        return fileOrFiles(dump) + groupedNumber(dump.size()) + " bytes; the supported disc is " +
-               groupedNumber(supported.size) + " bytes" + incomplete;
+        if (dump.files.size() == 1) {
+            return "The file " + dump.files.front().name +
+                   " is incomplete: it is shorter than the supported disc." + copyAgain;
+        }
+        return "The track files of your dump are incomplete: together they are shorter than the supported disc." +
+               copyAgain;
     }
     if (dataTrackCut) {
-        return "The file " + dump.files.front().name + " ends before the file system of its data track does" +
-               incomplete;
+        return "The file " + dump.files.front().name +
+               " is incomplete: it ends before the file system of its data track does." + copyAgain;
     }
     if (supportedProgram) {
         return "This dump is of the supported release, but its content differs from the supported disc: it is "

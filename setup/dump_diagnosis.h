@@ -1,7 +1,8 @@
 // What the import tells the player of a dump that is not the supported disc
 // image, most specific first: one track of the disc chosen alone, another
-// release (its boot program says so), a copy cut short (a track file
-// shorter than its track, or a data track shorter than its own file system),
+// release (its boot program says so), a copy cut short (a track shorter
+// than the disc's, or a data track shorter than its own file system; the
+// first track copied alone and cut short is named as all of that at once),
 // a damaged or modified copy of the right release, and only then a disc it
 // cannot tell. The player's sentence says what the file is and the one thing
 // to do; the sizes, sectors and digests go to the details. Byte-level code:
@@ -40,6 +41,9 @@ struct DumpFacts {
     bool fromSheet = false;       // a sheet named them, not a lone file
     std::string sha256;           // of all files one after the other
     DataTrack dataTrack;
+    // Each track's bytes as the dump's sheet or descriptor lays them out,
+    // in order (empty for a lone file).
+    std::vector<uint64_t> trackBytes = {};
 
     uint64_t size() const;
 };

@@ -31,11 +31,15 @@ DumpFacts lone(const std::string& name, uint64_t size, const std::string& sha256
 }
 
 DumpFacts split(uint64_t first, uint64_t second, DataTrack data, const std::string& firstSha = digestA) {
-    return {{{"Track 1.bin", first, firstSha}, {"Track 2.bin", second, digestC}}, true, digestC, data};
+    return {{{"Track 1.bin", first, firstSha}, {"Track 2.bin", second, digestC}}, true, digestC, data, {first, second}};
+}
+
+// One file holding both tracks, as a CloneCD, Alcohol 120% or Nero dump's descriptor lays them out.
+DumpFacts described(uint64_t first, uint64_t second, DataTrack data) {
+    return {{{"Q.img", first + second, digestC, 2}}, true, digestC, data, {first, second}};
 }
 
 TEST(DumpDiagnosisTest, SaysWhatTheDumpIsMostSpecificFirst) {
-    const std::string incomplete = ": the copy is incomplete. Copy or dump it again.";
     struct Case {
         const char* name;
         DumpFacts dump;
@@ -56,13 +60,28 @@ TEST(DumpDiagnosisTest, SaysWhatTheDumpIsMostSpecificFirst) {
          "This is KQTE-99999, not KQTR-04170: another release, region or revision of the game. Select a dump of the "
          "Quellmark USA release KQTR-04170."},
         {"a split dump whose second track file is short", split(trackOneBytes, 100 * 2352, dataTrack(1598)),
-         "The track file Track 2.bin is 235 200 bytes; this track of the supported disc is 1 058 400 bytes" +
-             incomplete},
+         "The track file Track 2.bin is incomplete: it is shorter than that track of the supported disc. Copy or "
+         "dump it again."},
+        {"a split dump whose first track file is short", split(trackOneBytes - 2352, trackTwoBytes, dataTrack(1597)),
+         "The track file Track 1.bin is incomplete: it is shorter than that track of the supported disc. Copy or "
+         "dump it again."},
+        {"one file of two tracks whose second is short", described(trackOneBytes, 100 * 2352, dataTrack(1598)),
+         "Track 2 of your dump (in Q.img) is shorter than that track of the supported disc: the dump is "
+         "incomplete. Copy or dump it again."},
+        {"the first track alone, cut by a sector", lone("T1.bin", trackOneBytes - 2352, digestC, dataTrack(1597)),
+         "The file T1.bin is the first track of the supported disc, cut short, and alone: the .cue sheet and its "
+         "other track are not beside it. Copy the whole dump again (its .cue sheet and all its track files) into "
+         "one folder, then select the sheet."},
         {"a whole image cut short", lone("Q.bin", twoTracks.size - 2352, digestC, dataTrack(1598)),
-         "The file Q.bin is 4 814 544 bytes; the supported disc is 4 816 896 bytes" + incomplete},
+         "The file Q.bin is incomplete: it is shorter than the supported disc. Copy or dump it again."},
+        {"split track files together short, their layout unknown",
+         {{{"A.bin", trackOneBytes, digestA, 2}, {"B.bin", 2352, digestC, 1}}, true, digestC, dataTrack(1598)},
+         "The track files of your dump are incomplete: together they are shorter than the supported disc. Copy or "
+         "dump it again."},
         {"a data track shorter than its file system, no boot program read",
          lone("Q.bin", twoTracks.size + 2352, digestC, dataTrack(1000, std::nullopt)),
-         "The file Q.bin ends before the file system of its data track does" + incomplete},
+         "The file Q.bin is incomplete: it ends before the file system of its data track does. Copy or dump it "
+         "again."},
         {"the right release, other bytes", lone("Q.bin", twoTracks.size, digestC, dataTrack(1598)),
          "This dump is of the supported release, but its content differs from the supported disc: it is damaged or "
          "modified. Dump your disc again (clean the disc; a slower read speed helps)."},
@@ -76,6 +95,8 @@ TEST(DumpDiagnosisTest, SaysWhatTheDumpIsMostSpecificFirst) {
         EXPECT_EQ(diagnosis.message, c.message);
         // The figures are for the details: the dump's files, the disc and each of its tracks, the data track, the boot program.
         EXPECT_EQ(diagnosis.details.size(), c.dump.files.size() + (c.dump.files.size() > 1 ? 1 : 0) + 1 + 2 + 2);
+        // No figure in the player's sentence: they are in the details.
+        EXPECT_EQ(diagnosis.message.find(" bytes"), std::string::npos);
         EXPECT_EQ(diagnosis.message.find("SHA-256"), std::string::npos);
     }
 }

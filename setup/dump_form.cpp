@@ -61,6 +61,10 @@ DumpForm recogniseDumpForm(const std::string& head, uint64_t size, const std::st
     }
     if (startsWith(head, "7z\xBC\xAF\x27\x1C")) return DumpForm::SevenZip;
     if (startsWith(head, "Rar!\x1A\x07")) return DumpForm::Rar;
+    if (startsWith(head, "MEDIA DESCRIPTOR") || extension == ".mds") return DumpForm::AlcoholDescriptor;
+    if (startsWith(head, "[CloneCD]") || extension == ".ccd") return DumpForm::CloneCdControl;
+    // Its sectors come first, and its first track's pregap may begin like a data sector.
+    if (extension == ".nrg") return DumpForm::NeroImage;
     if (startsWith(head, sectorSync)) return DumpForm::RawImage;
     if (extension == ".cue" || looksLikeSheet(head)) return DumpForm::CueSheet;
     // The primary volume descriptor at byte 32768 is where a 2048-byte image
@@ -73,7 +77,8 @@ DumpForm recogniseDumpForm(const std::string& head, uint64_t size, const std::st
 }
 
 bool isPackedForm(DumpForm form) {
-    return form != DumpForm::CueSheet && form != DumpForm::RawImage && form != DumpForm::Empty &&
+    return form != DumpForm::CueSheet && form != DumpForm::RawImage && form != DumpForm::CloneCdControl &&
+           form != DumpForm::AlcoholDescriptor && form != DumpForm::NeroImage && form != DumpForm::Empty &&
            form != DumpForm::NotADiscImage;
 }
 

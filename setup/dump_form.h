@@ -1,5 +1,7 @@
 // What kind of file the player selected, told by its first bytes (and a
-// sheet also by its ".cue" extension): a cue sheet, a raw image, or one of
+// sheet also by its ".cue" extension, a CloneCD control file by ".ccd", a
+// Nero image, whose signature is at its end, by ".nrg"): a cue sheet, a raw
+// image, the descriptor of a dump (CloneCD, Alcohol 120%, Nero), or one of
 // the forms that cannot be imported and are explained instead: an ISO with
 // 2048-byte sectors, a compressed image (CHD, PBP, ECM) or an archive (ZIP,
 // 7z, RAR). Extensions lie often enough (an .iso renamed to .bin, a .7z saved
@@ -11,7 +13,28 @@
 
 namespace quellmark::setup {
 
-enum class DumpForm { CueSheet, RawImage, Empty, Iso2048, Chd, Pbp, Ecm, Zip, SevenZip, Rar, NotADiscImage };
+enum class DumpForm {
+    CueSheet,
+    RawImage,
+    CloneCdControl,
+    AlcoholDescriptor,
+    NeroImage,
+    Empty,
+    Iso2048,
+    Chd,
+    Pbp,
+    Ecm,
+    Zip,
+    SevenZip,
+    Rar,
+    NotADiscImage
+};
+
+// The extensions of every file a player may select, imported or explained
+// (lower case, with the dot): what setup's Open dialog lists. A CloneCD
+// dump's .img and .sub and an Alcohol dump's .mdf lead to its descriptor.
+inline constexpr const char* dumpFileExtensions[] = {".cue", ".bin", ".img", ".ccd", ".sub", ".mds", ".mdf", ".nrg",
+                                                     ".iso", ".chd", ".pbp", ".ecm", ".zip", ".7z",  ".rar"};
 
 // How much of a file's start recogniseDumpForm needs: up to the ISO 9660
 // volume descriptor at byte 32768.

@@ -13,6 +13,7 @@
 #include "setup/cue_sheet_reader.h"
 #include "setup/disc_identity.h"
 #include "setup/disc_import.h"
+#include "setup/dump_layout.h"
 
 namespace quellmark::setup {
 
@@ -22,8 +23,11 @@ struct InputFile {
     std::filesystem::path path;
     std::string name;  // as the player knows it: the sheet's FILE name, or the file name
     UniqueHandle handle;
-    uint64_t size = 0;
-    std::string head;
+    uint64_t size = 0;  // the disc's bytes it gives
+    std::string head;   // its first bytes, already read; empty when it is read by runs
+    // Where the disc's bytes lie in it, when a descriptor or a header says
+    // (the rest is not the disc's); empty: the whole file, from its start.
+    std::vector<StoredRun> runs = {};
 };
 
 // What will be copied: the track files in order, and the sheet that

@@ -28,6 +28,7 @@
 #include "setup/import_log.h"
 #include "tests/support/cue_sheet.h"
 #include "tests/support/demo_disc.h"
+#include "tests/support/dump_forms.h"
 #include "tests/support/iso9660_writer.h"
 #include "tests/support/kit_disc.h"
 #include "tests/support/process_run.h"
@@ -154,6 +155,55 @@ const std::vector<SplitTrack> twoAudioTracks{{"Quellmark (USA) (Track 1).bin", "
                                              {"Quellmark (USA) (Track 2).bin", "AUDIO", 150, 150},
                                              {"Quellmark (USA) (Track 3).bin", "AUDIO", 150}};
 
+// A dump of several files under the names given; the writer returns the one chosen.
+struct DumpPart {
+    std::wstring name;
+    std::string bytes;
+};
+
+DumpWriter dumpOf(std::vector<DumpPart> parts, std::wstring chosen) {
+    return [parts, chosen](const fs::path& dumps) {
+        for (const DumpPart& part : parts) writeBytes(dumps / part.name, part.bytes);
+        return dumps / chosen;
+    };
+}
+
+uint32_t sectorsOf(const std::string& image) { return static_cast<uint32_t>(image.size() / rawSectorSize); }
+
+std::vector<DumpPart> cloneCdDump(const std::string& image = demoImage(),
+                                  const std::vector<DumpTrack>& tracks = demoDumpTracks()) {
+    return {{L"Quellmark.ccd", cloneCdControl(tracks, sectorsOf(image))},
+            {L"Quellmark.img", image},
+            {L"Quellmark.sub", cloneCdSubchannel(sectorsOf(image))}};
+}
+
+std::vector<DumpPart> alcoholDump(uint16_t sectorBytes, const std::string& image = demoImage(),
+                                  const std::vector<DumpTrack>& tracks = demoDumpTracks()) {
+    return {{L"Quellmark.mds", alcoholDescriptor(tracks, sectorsOf(image), sectorBytes)},
+            {L"Quellmark.mdf", alcoholImage(image, sectorBytes)}};
+}
+
+// The demo disc with its audio track 100 sectors short, as a dump of such a
+// disc lays it out: its descriptor agrees with its data file.
+std::string shortAudioTrack() { return demoImage().substr(0, (2048 - 100) * rawSectorSize); }
+
+// The demo disc split in two track files, the sheet naming them as written.
+DumpWriter splitDumpNaming(const std::string& trackOne, const std::string& trackTwo, const std::string& typeTwo = "BINARY",
+                           const std::string& trackTwoBytes = sectors(demoImage(), 1598, 450)) {
+    return [=](const fs::path& dumps) {
+        writeBytes(dumps / L"Quellmark (USA) (Track 1).bin", sectors(demoImage(), 0, 1598));
+        const std::string twoName = trackTwo.substr(trackTwo.find_last_of("\\/") + 1);
+        writeBytes(dumps / utf8ToWide(twoName), trackTwoBytes);
+        std::string sheet = splitCueSheet({{trackOne, "MODE2/2352"}, {trackTwo, "AUDIO", 150}});
+        if (typeTwo != "BINARY") {
+            const size_t at = sheet.rfind("\" BINARY");
+            sheet.replace(at, 8, "\" " + typeTwo);
+        }
+        writeBytes(dumps / L"Quellmark (USA).cue", sheet);
+        return dumps / L"Quellmark (USA).cue";
+    };
+}
+
 struct ImportCase {
     const char* name;
     DumpWriter write;
@@ -186,7 +236,30 @@ std::vector<ImportCase> importCases() {
     longer.programIdentifier = "KQTE_999.99;1";
     const std::string otherRegion = discImage(longer);
     const std::string trackOne = "Quellmark (USA) (Track 1).bin";
-    const std::string incomplete = ": the copy is incomplete. Copy or dump it again.";
+    const std::string incomplete = ". Copy or dump it again.";
+    const auto firstTrackAlone = [](const std::string& name) {
+        return "The file " + name +
+               " is the first track of the supported disc, cut short, and alone: the .cue sheet and its other track "
+               "are not beside it. Copy the whole dump again (its .cue sheet and all its track files) into one "
+               "folder, then select the sheet.";
+    };
+    const auto shortTrackIn = [](const std::string& name) {
+        return "Track 2 of your dump (in " + name +
+               ") is shorter than that track of the supported disc: the dump is incomplete. Copy or dump it again.";
+    };
+    const std::string anotherRelease =
+        "This is KQTR-04171, not KQTR-04170: another release, region or revision of the game. Select a dump of the "
+        "Quellmark USA release KQTR-04170.";
+    const auto rip = [](const std::string& what) {
+        return "The track file Quellmark (USA) (Track 2)." + what +
+               ": a rip whose audio cannot give the disc's bytes back. Make a raw .bin/.cue dump of your disc.";
+    };
+    std::string pastTheEnd = alcoholDescriptor(demoDumpTracks(), 2048, 2448);
+    pastTheEnd.replace(alcoholSessionsOffsetAt, 4, "\xF0\xFF\xFF\x7F");
+    std::string neroPastTheEnd = neroImage(demoImage(), demoDumpTracks());
+    neroPastTheEnd.replace(neroPastTheEnd.size() - 8, 8, std::string("\0\0\0\x01\0\0\0\0", 8));
+    std::string cloneCdPastTheEnd = cloneCdControl(demoDumpTracks(), 2048);
+    cloneCdPastTheEnd.replace(cloneCdPastTheEnd.rfind("INDEX 1=1748"), 12, "INDEX 1=9999");
     return {
         {"image and sheet under other names", imageWithSheetNaming("Quellmark (USA).bin"), 0, line(ready)},
         {"a sheet naming its image in another letter case", imageWithSheetNaming("QUELLMARK (usa).BIN"), 0,
@@ -277,8 +350,8 @@ std::vector<ImportCase> importCases() {
              return dumps / L"Quellmark.cue";
          },
          2,
-         error("The cue sheet names a WAVE file, Track 2.wav; the game needs every track as raw binary data. Make a "
-               "raw .bin/.cue dump of your disc.")},
+         error("The track file Track 2.wav is not a WAVE file of the disc's audio (16-bit stereo PCM at 44100 Hz); the "
+               "game needs every track as the disc's own bytes. Make a raw .bin/.cue dump of your disc.")},
         // The player's commonest mistake: one track file of a split dump
         // opened, its sheet beside it. The sheet is the dump.
         {"the data track file chosen, its sheet beside it",
@@ -306,13 +379,18 @@ std::vector<ImportCase> importCases() {
          error("The file Track 02.bin is track 2 of 2 of the supported disc, and no .cue sheet beside it names it: "
                "put the dump's .cue sheet and all its track files in one folder, then select the sheet.")},
         {"an image cut short on a whole sector", cutBy(rawSectorSize), 1,
-         error("The file Quellmark.bin is 4 814 544 bytes; the supported disc is 4 816 896 bytes" + incomplete)},
+         error("The file Quellmark.bin is incomplete: it is shorter than the supported disc" + incomplete)},
         {"an image cut short mid-sector", cutBy(1000), 1,
-         error("The file Quellmark.bin is 4 815 896 bytes; the supported disc is 4 816 896 bytes" + incomplete)},
+         error("The file Quellmark.bin is incomplete: it is shorter than the supported disc" + incomplete)},
         // Cut inside the data track, past its program and SYSTEM.CNF: its
-        // own file system says it is incomplete.
-        {"an image cut short inside its data track", cutBy(1000 * rawSectorSize), 1,
-         error("The file Quellmark.bin is 2 464 896 bytes; the supported disc is 4 816 896 bytes" + incomplete)},
+        // own file system says it is the first track, incomplete; nothing
+        // tells a whole image cut there from the first track file cut short.
+        {"an image cut short inside its data track", cutBy(1000 * rawSectorSize), 1, error(firstTrackAlone("Quellmark.bin"))},
+        {"the data track file alone, cut by one sector",
+         [](const fs::path& dumps) {
+             return singleFile(dumps, L"Quellmark (USA) (Track 1).bin", sectors(demoImage(), 0, 1597));
+         },
+         1, error(firstTrackAlone("Quellmark (USA) (Track 1).bin"))},
         {"a split dump whose audio track file is short",
          [](const fs::path& dumps) {
              const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1598});
@@ -320,8 +398,8 @@ std::vector<ImportCase> importCases() {
              return sheet;
          },
          1,
-         error("The track file Quellmark (USA) (Track 2).bin is 235 200 bytes; this track of the supported disc is "
-               "1 058 400 bytes" + incomplete)},
+         error("The track file Quellmark (USA) (Track 2).bin is incomplete: it is shorter than that track of the "
+               "supported disc" + incomplete)},
         {"a split dump whose data track file is short mid-sector",
          [trackOne](const fs::path& dumps) {
              const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1598});
@@ -329,8 +407,8 @@ std::vector<ImportCase> importCases() {
              return sheet;
          },
          1,
-         error("The track file Quellmark (USA) (Track 1).bin is 3 756 149 bytes; this track of the supported disc is "
-               "3 758 496 bytes" + incomplete)},
+         error("The track file Quellmark (USA) (Track 1).bin is incomplete: it is shorter than that track of the "
+               "supported disc" + incomplete)},
         {"another release, same size",
          [otherRelease](const fs::path& dumps) { return singleFile(dumps, L"Quellmark.bin", otherRelease); }, 1,
          error("This is KQTR-04171, not KQTR-04170: another release, region or revision of the game. Select a dump of "
@@ -349,6 +427,107 @@ std::vector<ImportCase> importCases() {
          1,
          error("This dump is of the supported release, but its content differs from the supported disc: it is damaged "
                "or modified. Dump your disc again (clean the disc; a slower read speed helps).")},
+        // The dumps of other Windows tools, whichever of their files is chosen.
+        {"CloneCD, the control file chosen", dumpOf(cloneCdDump(), L"Quellmark.ccd"), 0, line(ready)},
+        {"CloneCD, the image chosen", dumpOf(cloneCdDump(), L"Quellmark.img"), 0, line(ready), "The CloneCD control file "},
+        {"CloneCD, the subchannel file chosen", dumpOf(cloneCdDump(), L"Quellmark.sub"), 0, line(ready),
+         "The CloneCD control file "},
+        {"Alcohol 120%, 2352-byte sectors", dumpOf(alcoholDump(2352), L"Quellmark.mds"), 0, line(ready)},
+        {"Alcohol 120%, 2448-byte sectors with subchannel data", dumpOf(alcoholDump(2448), L"Quellmark.mds"), 0,
+         line(ready)},
+        {"Alcohol 120%, the image chosen", dumpOf(alcoholDump(2448), L"Quellmark.mdf"), 0, line(ready),
+         "The Alcohol 120% descriptor "},
+        {"Alcohol 120%, a descriptor naming its image",
+         dumpOf({{L"Game.mds", alcoholDescriptor(demoDumpTracks(), 2048, 2352, "Quellmark (USA).mdf")},
+                 {L"Quellmark (USA).mdf", demoImage()}},
+                L"Game.mds"),
+         0, line(ready)},
+        {"Nero, NER5 footer and DAOX", dumpOf({{L"Quellmark.nrg", neroImage(demoImage(), demoDumpTracks())}}, L"Quellmark.nrg"),
+         0, line(ready)},
+        {"Nero, NERO footer and DAOI",
+         dumpOf({{L"Quellmark.nrg", neroImage(demoImage(), demoDumpTracks(), false)}}, L"Quellmark.nrg"), 0, line(ready)},
+        {"a sheet naming its tracks by another PC's absolute paths",
+         splitDumpNaming("C:\\Users\\someone\\Dumps\\Quellmark (USA) (Track 1).bin",
+                         "C:\\Users\\someone\\Dumps\\Quellmark (USA) (Track 2).bin"),
+         0, line(ready)},
+        {"a sheet naming its tracks by paths with forward slashes",
+         splitDumpNaming("/home/someone/dumps/Quellmark (USA) (Track 1).bin", "dumps/Quellmark (USA) (Track 2).bin"), 0,
+         line(ready)},
+        {"a sheet whose audio track is a WAVE file",
+         splitDumpNaming("Quellmark (USA) (Track 1).bin", "Quellmark (USA) (Track 2).wav", "WAVE",
+                         waveFile(sectors(demoImage(), 1598, 450))),
+         0, line(ready)},
+        {"a WAVE track of another format",
+         splitDumpNaming("Quellmark (USA) (Track 1).bin", "Quellmark (USA) (Track 2).wav", "WAVE",
+                         waveFile(std::string(450 * 1176, '\x11'), 1, 22050)),
+         2, error(rip("wav is a WAVE file of another format than the disc's audio (16-bit stereo PCM at 44100 Hz)"))},
+        {"a FLAC track named as WAVE",
+         splitDumpNaming("Quellmark (USA) (Track 1).bin", "Quellmark (USA) (Track 2).flac", "WAVE",
+                         "fLaC" + std::string(4096, '\x22')),
+         2, error(rip("flac is a FLAC audio file"))},
+        {"an MP3 track",
+         splitDumpNaming("Quellmark (USA) (Track 1).bin", "Quellmark (USA) (Track 2).mp3", "MP3",
+                         "ID3" + std::string(4096, '\x33')),
+         2, error(rip("mp3 is an MP3 audio file"))},
+        {"an Alcohol 120% descriptor without its image",
+         dumpOf({{L"Quellmark.mds", alcoholDescriptor(demoDumpTracks(), 2048, 2352)}}, L"Quellmark.mds"), 4,
+         error("The Alcohol 120% dump Quellmark.mds needs its image file Quellmark.mdf, which is not beside it. Put "
+               "Quellmark.mdf in the folder of Quellmark.mds, then select Quellmark.mds.")},
+        {"an Alcohol 120% image without its descriptor", dumpOf({{L"Quellmark.mdf", demoImage()}}, L"Quellmark.mdf"), 4,
+         error("The Alcohol 120% image Quellmark.mdf needs its descriptor Quellmark.mds, which is not beside it. Put "
+               "Quellmark.mds in the folder of Quellmark.mdf, then select Quellmark.mds.")},
+        {"a CloneCD control file without its image",
+         dumpOf({{L"Quellmark.ccd", cloneCdControl(demoDumpTracks(), 2048)}}, L"Quellmark.ccd"), 4,
+         error("The CloneCD dump Quellmark.ccd needs its image file Quellmark.img, which is not beside it. Put "
+               "Quellmark.img in the folder of Quellmark.ccd, then select Quellmark.ccd.")},
+        {"a Nero image of 2048-byte sectors",
+         dumpOf({{L"Quellmark.nrg", neroImage(demoImage(), demoDumpTracks(), true, 2048)}}, L"Quellmark.nrg"), 2,
+         error("This Nero dump stores its tracks in sectors of 2048 bytes; the game needs the disc's raw 2352-byte "
+               "sectors. Make a raw .bin/.cue dump of your disc.")},
+        {"a CloneCD image shorter than its control file says",
+         dumpOf({{L"Quellmark.ccd", cloneCdControl(demoDumpTracks(), 2048)},
+                 {L"Quellmark.img", demoImage().substr(0, 2040 * rawSectorSize)}},
+                L"Quellmark.ccd"),
+         1,
+         error("The image file Quellmark.img does not match its CloneCD control file Quellmark.ccd: the copy is "
+               "incomplete, or the two come from different dumps. Copy the dump again, or dump your disc again.")},
+        {"an Alcohol 120% image shorter than its descriptor says",
+         dumpOf({{L"Quellmark.mds", alcoholDescriptor(demoDumpTracks(), 2048, 2448)},
+                 {L"Quellmark.mdf", alcoholImage(demoImage(), 2448).substr(0, 2000 * 2448)}},
+                L"Quellmark.mds"),
+         1,
+         error("The image file Quellmark.mdf does not match its Alcohol 120% descriptor Quellmark.mds: the copy is "
+               "incomplete, or the two come from different dumps. Copy the dump again, or dump your disc again.")},
+        {"an Alcohol 120% descriptor whose offsets point past its end",
+         dumpOf({{L"Quellmark.mds", pastTheEnd}, {L"Quellmark.mdf", alcoholImage(demoImage(), 2448)}}, L"Quellmark.mds"),
+         2,
+         error("The Alcohol 120% descriptor Quellmark.mds cannot be read: it is damaged or cut short. Copy the dump "
+               "again, or dump your disc again.")},
+        {"a Nero image whose footer points past its end", dumpOf({{L"Quellmark.nrg", neroPastTheEnd}}, L"Quellmark.nrg"), 2,
+         error("The Nero image Quellmark.nrg cannot be read: it is damaged or cut short. Copy the dump again, or dump "
+               "your disc again.")},
+        {"a CloneCD control file placing a track past the disc's end",
+         dumpOf({{L"Quellmark.ccd", cloneCdPastTheEnd}, {L"Quellmark.img", demoImage()}}, L"Quellmark.ccd"), 2,
+         error("The CloneCD control file Quellmark.ccd cannot be read: it is damaged or cut short. Copy the dump "
+               "again, or dump your disc again.")},
+        {"a sheet whose two track files are missing",
+         [](const fs::path& dumps) {
+             const fs::path sheet = splitDump(dumps, oneAudioTrack, {0, 1598});
+             fs::remove(dumps / L"Quellmark (USA) (Track 1).bin");
+             fs::remove(dumps / L"Quellmark (USA) (Track 2).bin");
+             return sheet;
+         },
+         4,
+         error("The cue sheet names track files that are missing: Quellmark (USA) (Track 1).bin, Quellmark (USA) "
+               "(Track 2).bin. Keep the .cue file in the folder with its track files.")},
+        // What the diagnosis says reads the same sectors, whatever held them.
+        {"CloneCD, one track short", dumpOf(cloneCdDump(shortAudioTrack()), L"Quellmark.ccd"), 1,
+         error(shortTrackIn("Quellmark.img"))},
+        {"CloneCD, another release", dumpOf(cloneCdDump(otherRelease), L"Quellmark.img"), 1, error(anotherRelease)},
+        {"Alcohol 120%, one track short", dumpOf(alcoholDump(2448, shortAudioTrack()), L"Quellmark.mds"), 1,
+         error(shortTrackIn("Quellmark.mdf"))},
+        {"Alcohol 120%, another release", dumpOf(alcoholDump(2448, otherRelease), L"Quellmark.mds"), 1,
+         error(anotherRelease)},
     };
 }
 

@@ -20,6 +20,7 @@
 #include "launcher/settings/settings_files.h"
 #include "tests/support/cue_sheet.h"
 #include "tests/support/demo_disc.h"
+#include "tests/support/dump_forms.h"
 #include "tests/support/iso9660_writer.h"
 #include "tests/support/json_build.h"
 #include "tests/support/kit_files.h"
@@ -157,6 +158,50 @@ std::vector<std::pair<std::string, std::string>> cueSheetSeeds() {
     return {{"one-image", "\x01" + oneImage}, {"split-tracks", "\x02" + split}, {"one-file-many-tracks", "\x00" + oneFileManyTracks}};
 }
 
+// A small disc of two tracks, as each tool's descriptor describes it; the
+// leading bytes give the data file's size as each target reads it.
+std::string bigEndian(uint64_t value, unsigned width) {
+    std::string bytes;
+    for (unsigned i = width; i > 0; --i) bytes += static_cast<char>(value >> (8 * (i - 1)) & 0xFF);
+    return bytes;
+}
+
+const std::vector<DumpTrack> smallDiscTracks{{"MODE2/2352", 0, 0}, {"AUDIO", 20, 25}};
+constexpr uint32_t smallDiscSectors = 30;
+
+std::vector<std::pair<std::string, std::string>> cloneCdSeeds() {
+    return {{"two-tracks", bigEndian(smallDiscSectors, 4) + cloneCdControl(smallDiscTracks, smallDiscSectors)},
+            {"one-track", bigEndian(16, 4) + cloneCdControl({{"MODE1/2352", 0, 0}}, 16)}};
+}
+
+std::vector<std::pair<std::string, std::string>> alcoholSeeds() {
+    std::vector<std::pair<std::string, std::string>> seeds;
+    for (const uint16_t sectorBytes : {uint16_t{2352}, uint16_t{2448}}) {
+        seeds.push_back({"sectors-" + std::to_string(sectorBytes),
+                         bigEndian(uint64_t{smallDiscSectors} * sectorBytes, 8) +
+                             alcoholDescriptor(smallDiscTracks, smallDiscSectors, sectorBytes, "Game (USA).mdf")});
+    }
+    return seeds;
+}
+
+std::vector<std::pair<std::string, std::string>> neroSeeds() {
+    const std::string image(size_t{smallDiscSectors} * rawSectorSize, '\x01');
+    std::vector<std::pair<std::string, std::string>> seeds;
+    for (const bool version2 : {true, false}) {
+        const std::string nrg = neroImage(image, smallDiscTracks, version2);
+        // Only the chunk list and the footer: the sectors before them are counted, not given.
+        const size_t sectorsEnd = image.size() + 150 * rawSectorSize;
+        seeds.push_back({version2 ? "ner5-daox" : "nero-daoi", bigEndian(sectorsEnd, 5) + nrg.substr(sectorsEnd)});
+    }
+    return seeds;
+}
+
+std::vector<std::pair<std::string, std::string>> waveSeeds() {
+    return {{"cd-audio", bigEndian(0, 4) + waveFile(std::string(2352, '\x02'))},
+            {"mono", bigEndian(1000, 4) + waveFile(std::string(64, '\x03'), 1, 22050)},
+            {"flac", bigEndian(0, 4) + "fLaC" + std::string(60, '\x04')}};
+}
+
 void writeCorpus(const std::filesystem::path& corpus, const std::string& target,
                  const std::vector<std::pair<std::string, std::string>>& seeds) {
     for (const auto& [name, bytes] : seeds) writeFileAtomic(corpus / target / name, bytes);
@@ -181,6 +226,10 @@ int main(int argc, char** argv) {
         writeCorpus(corpus, "build_lines", buildOutputSeeds());
         writeCorpus(corpus, "base64_crc32", base64Seeds());
         writeCorpus(corpus, "cue_sheet", cueSheetSeeds());
+        writeCorpus(corpus, "clonecd_control", cloneCdSeeds());
+        writeCorpus(corpus, "alcohol_descriptor", alcoholSeeds());
+        writeCorpus(corpus, "nero_image", neroSeeds());
+        writeCorpus(corpus, "wave_audio", waveSeeds());
         if (argc == 3) {
             const std::string recipe = readFileBytes(argv[2]);
             parseJsonDocument(recipe);
