@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The disc import on a split-track dump of about 700 MB against sha256File of
+# The disc import of a split-track dump and of a CloneCD dump of about 700 MB against sha256File of
 # the same image, in one run. Arguments: [megabytes] [repetitions].
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,7 +1,9 @@
-// The disc import on a split-track dump of about 700 MB (a data track and
-// two audio tracks), against sha256File of the same image alone, in one run:
-// the import reads each byte once and hashes it while it is copied, so it
-// should cost little more than hashing the image (goal: at most 1.2 x).
+// The disc import of about 700 MB, against sha256File of the same image
+// alone, in one run, for two dumps of one disc (a data track and two audio
+// tracks): split into a .cue sheet and one file per track, and as a CloneCD
+// dump (.ccd, .img, .sub). The import reads each byte once and hashes it
+// while it is copied, so it should cost little more than hashing the image
+// (goal: at most 1.2 x, for each).
 //
 //   disc_import_bench.exe <scratch folder> [megabytes] [repetitions]
 //
@@ -24,6 +26,7 @@
 #include "common/text.h"
 #include "setup/disc_import.h"
 #include "tests/support/cue_sheet.h"
+#include "tests/support/dump_forms.h"
 #include "tests/support/raw_disc.h"
 
 namespace {
@@ -37,12 +40,17 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // Writes the track files (pseudo-random bytes after a raw first sector, so
 // nothing compresses or repeats) and their sheet; returns the sheet and the
 // identity of the image they make together.
+uint64_t trackCounts(uint64_t sectors, size_t track) {
+    const uint64_t counts[] = {sectors * 6 / 10, sectors * 3 / 10, sectors - sectors * 6 / 10 - sectors * 3 / 10};
+    return counts[track];
+}
+
 fs::path writeSplitDump(const fs::path& folder, uint64_t sectors, setup::DiscIdentity& identity) {
     fs::create_directories(folder);
     const std::vector<testing::SplitTrack> tracks{{"Bench (Track 1).bin", "MODE2/2352"},
                                                   {"Bench (Track 2).bin", "AUDIO", 150},
                                                   {"Bench (Track 3).bin", "AUDIO", 150}};
-    const uint64_t counts[] = {sectors * 6 / 10, sectors * 3 / 10, sectors - sectors * 6 / 10 - sectors * 3 / 10};
+    const uint64_t counts[] = {trackCounts(sectors, 0), trackCounts(sectors, 1), trackCounts(sectors, 2)};
     Sha256Stream sha;
     uint32_t state = 0x2545F491u;
     std::string chunk(testing::rawSectorSize * 1024, '\0');
@@ -70,6 +78,54 @@ fs::path writeSplitDump(const fs::path& folder, uint64_t sectors, setup::DiscIde
     return sheet;
 }
 
+// The same disc as a CloneCD dump: the image the first import placed, as
+// the .img, with its control file and subchannel file.
+fs::path writeCloneCdDump(const fs::path& folder, const fs::path& image, uint64_t sectors) {
+    fs::create_directories(folder);
+    const auto first = static_cast<uint32_t>(trackCounts(sectors, 0));
+    const auto second = static_cast<uint32_t>(first + trackCounts(sectors, 1));
+    const std::vector<testing::DumpTrack> tracks{
+        {"MODE2/2352", 0, 0}, {"AUDIO", first, first + 150}, {"AUDIO", second, second + 150}};
+    fs::copy_file(image, folder / "Bench.img");
+    std::ofstream(folder / "Bench.sub", std::ios::binary) << testing::cloneCdSubchannel(static_cast<uint32_t>(sectors));
+    const fs::path control = folder / "Bench.ccd";
+    std::ofstream(control, std::ios::binary) << testing::cloneCdControl(tracks, static_cast<uint32_t>(sectors));
+    return control;
+}
+
+// Imports and reference hashes alternate; returns the ratio of the medians.
+double measure(const char* form, const fs::path& dump, const fs::path& installation,
+               const setup::DiscIdentity& identity, int repetitions) {
+    std::vector<double> imports;
+    std::vector<double> copies;  // the import up to its last copy step
+    std::vector<double> hashes;
+    for (int i = 0; i < repetitions; ++i) {
+        // The last copy step (99) ends the copy; flushing the image to the
+        // disk and moving it and its sheet into place follow.
+        Clock::time_point copied;
+        auto start = Clock::now();
+        setup::importDisc(dump, installation, identity, [&](int percent, const std::string&) {
+            if (percent == 99) copied = Clock::now();
+        });
+        imports.push_back(secondsSince(start));
+        copies.push_back(imports.back() - secondsSince(copied));
+        start = Clock::now();
+        const std::string digest = sha256File(discImagePath(installation), {});
+        hashes.push_back(secondsSince(start));
+        if (digest != identity.sha256) throw std::runtime_error("the placed image differs from the dump");
+        std::printf("%s, run %d: import %.3f s (copied after %.3f s), sha256File %.3f s, ratio %.3f\n", form, i + 1,
+                    imports.back(), copies.back(), hashes.back(), imports.back() / hashes.back());
+        std::fflush(stdout);
+    }
+    const double ratio = bench::median(imports) / bench::median(hashes);
+    std::printf("%s, median: import %.3f s (%.1f MB/s), sha256File %.3f s (%.1f MB/s)\n", form,
+                bench::median(imports), static_cast<double>(identity.size) / 1e6 / bench::median(imports),
+                bench::median(hashes), static_cast<double>(identity.size) / 1e6 / bench::median(hashes));
+    std::printf("%s, copy and hash alone (without the flush to disk and the moves) / sha256File: %.3f\n", form,
+                bench::median(copies) / bench::median(hashes));
+    return ratio;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -94,35 +150,13 @@ int wmain(int argc, wchar_t** argv) {
         // A first import places the image, so that both runs read from a warm page cache.
         setup::importDisc(sheet, installation, identity, quiet);
 
-        std::vector<double> imports;
-        std::vector<double> copies;  // the import up to its last copy step
-        std::vector<double> hashes;
-        for (int i = 0; i < repetitions; ++i) {
-            // The last copy step (99) ends the copy; flushing the image to the
-            // disk and moving it and its sheet into place follow.
-            Clock::time_point copied;
-            auto start = Clock::now();
-            setup::importDisc(sheet, installation, identity, [&](int percent, const std::string&) {
-                if (percent == 99) copied = Clock::now();
-            });
-            imports.push_back(secondsSince(start));
-            copies.push_back(imports.back() - secondsSince(copied));
-            start = Clock::now();
-            const std::string digest = sha256File(discImagePath(installation), {});
-            hashes.push_back(secondsSince(start));
-            if (digest != identity.sha256) throw std::runtime_error("the placed image differs from the dump");
-            std::printf("run %d: import %.3f s (copied after %.3f s), sha256File %.3f s, ratio %.3f\n", i + 1,
-                        imports.back(), copies.back(), hashes.back(), imports.back() / hashes.back());
-            std::fflush(stdout);
-        }
-        const double ratio = bench::median(imports) / bench::median(hashes);
-        std::printf("median: import %.3f s (%.1f MB/s), sha256File %.3f s (%.1f MB/s)\n", bench::median(imports),
-                    static_cast<double>(identity.size) / 1e6 / bench::median(imports), bench::median(hashes),
-                    static_cast<double>(identity.size) / 1e6 / bench::median(hashes));
-        std::printf("copy and hash alone (without the flush to disk and the moves) / sha256File: %.3f\n",
-                    bench::median(copies) / bench::median(hashes));
+        const fs::path control = writeCloneCdDump(scratch / "clonecd", discImagePath(installation), sectors);
+        const double splitRatio = measure("split-track dump", sheet, installation, identity, repetitions);
+        const double cloneCdRatio = measure("CloneCD dump", control, installation, identity, repetitions);
         bench::printResult("disc import of a split-track dump / sha256File of the image", "<= 1.20",
-                           bench::formatted("%.3f", ratio), ratio <= 1.2);
+                           bench::formatted("%.3f", splitRatio), splitRatio <= 1.2);
+        bench::printResult("disc import of a CloneCD dump / sha256File of the image", "<= 1.20",
+                           bench::formatted("%.3f", cloneCdRatio), cloneCdRatio <= 1.2);
         fs::remove_all(scratch);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "disc_import_bench: %s\n", error.what());

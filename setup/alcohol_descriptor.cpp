@@ -3,7 +3,7 @@
 namespace quellmark::setup {
 namespace {
 
-const std::string signature = "MEDIA DESCRIPTOR";
+const std::string descriptorSignature = "MEDIA DESCRIPTOR";
 constexpr uint64_t sessionBlockBytes = 24;
 constexpr uint64_t trackBlockBytes = 80;
 // A descriptor within its size limit holds fewer blocks than this anyway.
@@ -16,7 +16,7 @@ uint64_t u64At(const std::string& bytes, uint64_t at) { return littleEndianAt(by
 
 void checkHeader(const std::string& descriptor) {
     if (descriptor.size() > maxDescriptorBytes) throw DamagedDescriptor("larger than a descriptor can be");
-    if (descriptor.compare(0, signature.size(), signature) != 0) throw DamagedDescriptor("no MEDIA DESCRIPTOR header");
+    if (descriptor.compare(0, descriptorSignature.size(), descriptorSignature) != 0) throw DamagedDescriptor("no MEDIA DESCRIPTOR header");
 }
 
 // UTF-16LE to UTF-8; a lone surrogate becomes U+FFFD.
@@ -93,7 +93,7 @@ std::string dataFileName(const std::string& descriptor, uint64_t firstTrack, boo
     return name == "*.mdf" || name == "*.MDF" ? std::string() : name;
 }
 
-std::string modeOf(uint64_t mode) {
+std::string alcoholTrackMode(uint64_t mode) {
     switch (mode & 0x0F) {
         case 0x09: return "AUDIO";
         case 0x0A: return "MODE1/2352";
@@ -142,7 +142,7 @@ DumpLayout readAlcoholDescriptor(const std::string& descriptor, uint64_t mdfByte
         }
         CueTrack track;
         track.number = static_cast<int>(k + 1);
-        track.mode = modeOf(u8At(descriptor, block));
+        track.mode = alcoholTrackMode(u8At(descriptor, block));
         if (first < start) track.indexes.push_back({0, static_cast<uint32_t>(first)});
         track.indexes.push_back({1, static_cast<uint32_t>(start)});
         layout.tracks.push_back(track);

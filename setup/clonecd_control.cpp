@@ -11,7 +11,7 @@ namespace {
 // A key's value as a number: decimal, or hexadecimal after "0x"; signed,
 // since the lead-in entries' sectors are negative. Nothing beyond a disc's
 // reach is a number here.
-std::optional<int64_t> numberOf(const std::string& text) {
+std::optional<int64_t> iniNumber(const std::string& text) {
     std::string digits = trimBlanks(text);
     bool negative = false;
     if (!digits.empty() && digits[0] == '-') {
@@ -39,7 +39,7 @@ std::optional<int64_t> numberOf(const std::string& text) {
 using Section = std::map<std::string, std::string>;  // upper-case key, value
 
 // Sections by upper-case name; a key repeated keeps its last value.
-std::map<std::string, Section> sectionsOf(const std::string& text) {
+std::map<std::string, Section> iniSections(const std::string& text) {
     std::map<std::string, Section> sections;
     Section* current = nullptr;
     size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -60,23 +60,23 @@ std::map<std::string, Section> sectionsOf(const std::string& text) {
     return sections;
 }
 
-std::optional<int64_t> numberIn(const Section& section, const std::string& key) {
+std::optional<int64_t> iniNumberIn(const Section& section, const std::string& key) {
     const auto found = section.find(key);
-    return found == section.end() ? std::nullopt : numberOf(found->second);
+    return found == section.end() ? std::nullopt : iniNumber(found->second);
 }
 
 }  // namespace
 
 DumpLayout readCloneCdControl(const std::string& text, uint64_t imageBytes) {
     if (text.size() > maxDescriptorBytes) throw DamagedDescriptor("larger than a control file can be");
-    const std::map<std::string, Section> sections = sectionsOf(text);
+    const std::map<std::string, Section> sections = iniSections(text);
     if (!sections.contains("CLONECD")) throw DamagedDescriptor("no [CloneCD] section");
 
     // The lead-out of the last session ends the disc.
     std::optional<int64_t> leadOut;
     for (const auto& [name, section] : sections) {
-        if (!name.starts_with("ENTRY ") || numberIn(section, "POINT") != 0xA2) continue;
-        const std::optional<int64_t> sector = numberIn(section, "PLBA");
+        if (!name.starts_with("ENTRY ") || iniNumberIn(section, "POINT") != 0xA2) continue;
+        const std::optional<int64_t> sector = iniNumberIn(section, "PLBA");
         if (!sector || *sector <= 0) throw DamagedDescriptor("[" + name + "] has no lead-out sector");
         if (!leadOut || *sector > *leadOut) leadOut = sector;
     }
@@ -88,9 +88,9 @@ DumpLayout readCloneCdControl(const std::string& text, uint64_t imageBytes) {
         const auto found = sections.find("TRACK " + std::to_string(number));
         if (found == sections.end()) break;
         const Section& section = found->second;
-        const std::optional<int64_t> mode = numberIn(section, "MODE");
-        const std::optional<int64_t> one = numberIn(section, "INDEX 1");
-        const std::optional<int64_t> zero = numberIn(section, "INDEX 0");
+        const std::optional<int64_t> mode = iniNumberIn(section, "MODE");
+        const std::optional<int64_t> one = iniNumberIn(section, "INDEX 1");
+        const std::optional<int64_t> zero = iniNumberIn(section, "INDEX 0");
         const std::string where = "[TRACK " + std::to_string(number) + "]";
         if (!mode || *mode < 0 || *mode > 2) throw DamagedDescriptor(where + " has no MODE of 0, 1 or 2");
         if (!one || *one < 0 || *one >= *leadOut || (zero && (*zero < 0 || *zero > *one))) {

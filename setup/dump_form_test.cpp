@@ -46,6 +46,11 @@ TEST(DumpFormTest, TellsEachFormByItsSignatureNotItsName) {
         {"7z\xBC\xAF\x27\x1C\x00\x04", ".7z", DumpForm::SevenZip},
         {std::string("Rar!\x1A\x07\x00", 7), ".rar", DumpForm::Rar},
         {std::string("Rar!\x1A\x07\x01\x00", 8), ".bin", DumpForm::Rar},
+        // The descriptors of other tools' dumps; a Nero image is known by its name alone.
+        {"[CloneCD]\r\nVersion=3\r\n", ".txt", DumpForm::CloneCdControl},
+        {"\r\n[CloneCD]\r\n", ".ccd", DumpForm::CloneCdControl},
+        {"MEDIA DESCRIPTOR\x01\x03", ".bin", DumpForm::AlcoholDescriptor},
+        {raw, ".nrg", DumpForm::NeroImage},
         {"MZ\x90\x00", ".exe", DumpForm::NotADiscImage},
         {std::string(2352, '\0'), ".bin", DumpForm::NotADiscImage},
     };

@@ -7,9 +7,9 @@ namespace quellmark::setup {
 namespace {
 
 constexpr uint64_t daoHeaderBytes = 22;
-constexpr int maxChunks = 4096;
+constexpr int maxNeroChunks = 4096;
 
-std::string modeOf(uint64_t mode) {
+std::string neroTrackMode(uint64_t mode) {
     switch (mode) {
         case 0x07:  // audio
         case 0x10:  // audio with subchannel data
@@ -24,7 +24,7 @@ std::string modeOf(uint64_t mode) {
 // The chunk data of the disc-at-once chunk, and whether its offsets are 64-bit.
 std::string daoChunk(const std::string& tail, uint64_t tailStart, uint64_t chainAt, uint64_t chainEnd, bool& wide) {
     uint64_t at = chainAt;
-    for (int chunk = 0; chunk < maxChunks && at < chainEnd; ++chunk) {
+    for (int chunk = 0; chunk < maxNeroChunks && at < chainEnd; ++chunk) {
         if (chainEnd - at < 8) throw DamagedDescriptor("a chunk is cut off by the footer");
         const std::string name = tail.substr(static_cast<size_t>(at - tailStart), 4);
         const uint64_t size = bigEndianAt(tail, at - tailStart + 4, 4);
@@ -91,7 +91,7 @@ DumpLayout readNeroImage(const std::string& tail, uint64_t fileBytes) {
         }
         CueTrack track;
         track.number = static_cast<int>(k + 1);
-        track.mode = modeOf(mode);
+        track.mode = neroTrackMode(mode);
         if (k > 0 && zero < one) track.indexes.push_back({0, static_cast<uint32_t>((zero - base) / rawSectorBytes)});
         track.indexes.push_back({1, static_cast<uint32_t>((one - base) / rawSectorBytes)});
         layout.tracks.push_back(track);

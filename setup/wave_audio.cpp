@@ -3,7 +3,7 @@
 namespace quellmark::setup {
 namespace {
 
-constexpr int maxChunks = 1024;
+constexpr int maxWaveChunks = 1024;
 
 uint64_t littleEndian(const std::string& bytes, size_t at, unsigned width) {
     uint64_t value = 0;
@@ -11,16 +11,16 @@ uint64_t littleEndian(const std::string& bytes, size_t at, unsigned width) {
     return value;
 }
 
-bool startsWith(const std::string& head, const std::string& signature) {
+bool opensWith(const std::string& head, const std::string& signature) {
     return head.compare(0, signature.size(), signature) == 0;
 }
 
 AudioKind compressedKind(const std::string& head) {
-    if (startsWith(head, "fLaC")) return AudioKind::Flac;
-    if (startsWith(head, "OggS")) return AudioKind::Ogg;
-    if (startsWith(head, "MAC ")) return AudioKind::Ape;
+    if (opensWith(head, "fLaC")) return AudioKind::Flac;
+    if (opensWith(head, "OggS")) return AudioKind::Ogg;
+    if (opensWith(head, "MAC ")) return AudioKind::Ape;
     // An ID3 tag, or an MPEG audio frame's sync bits.
-    if (startsWith(head, "ID3") ||
+    if (opensWith(head, "ID3") ||
         (head.size() >= 2 && static_cast<uint8_t>(head[0]) == 0xFF && (static_cast<uint8_t>(head[1]) & 0xE0) == 0xE0)) {
         return AudioKind::Mp3;
     }
@@ -31,14 +31,14 @@ AudioKind compressedKind(const std::string& head) {
 
 AudioTrackFile readAudioTrackFile(const std::string& head, uint64_t fileBytes) {
     AudioTrackFile file;
-    if (head.size() < 12 || !startsWith(head, "RIFF") || head.compare(8, 4, "WAVE") != 0) {
+    if (head.size() < 12 || !opensWith(head, "RIFF") || head.compare(8, 4, "WAVE") != 0) {
         file.kind = compressedKind(head);
         return file;
     }
     bool pcm = false;
     bool formatSeen = false;
     size_t at = 12;
-    for (int chunk = 0; chunk < maxChunks && head.size() - at >= 8; ++chunk) {
+    for (int chunk = 0; chunk < maxWaveChunks && head.size() - at >= 8; ++chunk) {
         const std::string name = head.substr(at, 4);
         const uint64_t size = littleEndian(head, at + 4, 4);
         const uint64_t data = at + 8;
