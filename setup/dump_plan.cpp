@@ -337,17 +337,21 @@ ImportPlan planImport(const std::filesystem::path& dump, const DiscIdentity& sup
             failMissingPart(dump, "The subchannel file of a CloneCD dump", control, "its control file", control);
         }
     }
-    if (extension == ".mdf") {
-        const std::filesystem::path descriptor = withExtension(dump, L".mds");
-        if (!isFile(descriptor)) {
-            failMissingPart(dump, "The Alcohol 120% image", descriptor, "its descriptor", descriptor);
-        }
-        note("The Alcohol 120% descriptor " + pathToUtf8(descriptor) + " describes " + fileName(dump) +
+    const std::filesystem::path descriptorBeside = withExtension(dump, L".mds");
+    if (extension == ".mdf" && isFile(descriptorBeside)) {
+        note("The Alcohol 120% descriptor " + pathToUtf8(descriptorBeside) + " describes " + fileName(dump) +
              ": the dump is that descriptor with its image.");
-        return planFromAlcohol(descriptor, note);
+        return planFromAlcohol(descriptorBeside, note);
     }
     InputFile input = openInput(dump, fileName(dump));
     const DumpForm form = recogniseDumpForm(input.head, input.size, extension);
+    // Without its descriptor, an image of whole raw sectors (and not of whole
+    // 2448-byte ones, which would carry subchannel data) is still the disc's
+    // raw image; any other needs the descriptor to be read.
+    if (extension == ".mdf" && (form != DumpForm::RawImage || input.size % rawSectorBytes != 0 ||
+                                input.size % rawSectorWithSubchannelBytes == 0)) {
+        failMissingPart(dump, "The Alcohol 120% image", descriptorBeside, "its descriptor", descriptorBeside);
+    }
     if (form == DumpForm::CueSheet) return planFromSheet(std::move(input), note);
     if (form == DumpForm::CloneCdControl) return planFromCloneCd(dump, note);
     if (form == DumpForm::AlcoholDescriptor) return planFromAlcohol(dump, note);

@@ -473,7 +473,10 @@ std::vector<ImportCase> importCases() {
          dumpOf({{L"Quellmark.mds", alcoholDescriptor(demoDumpTracks(), 2048, 2352)}}, L"Quellmark.mds"), 4,
          error("The Alcohol 120% dump Quellmark.mds needs its image file Quellmark.mdf, which is not beside it. Put "
                "Quellmark.mdf in the folder of Quellmark.mds, then select Quellmark.mds.")},
-        {"an Alcohol 120% image without its descriptor", dumpOf({{L"Quellmark.mdf", demoImage()}}, L"Quellmark.mdf"), 4,
+        {"an Alcohol 120% image of raw sectors alone, a raw image",
+         dumpOf({{L"Quellmark.mdf", demoImage()}}, L"Quellmark.mdf"), 0, line(ready)},
+        {"an Alcohol 120% image with subchannel data, without its descriptor",
+         dumpOf({{L"Quellmark.mdf", alcoholImage(demoImage(), 2448)}}, L"Quellmark.mdf"), 4,
          error("The Alcohol 120% image Quellmark.mdf needs its descriptor Quellmark.mds, which is not beside it. Put "
                "Quellmark.mds in the folder of Quellmark.mdf, then select Quellmark.mds.")},
         {"a CloneCD control file without its image",
