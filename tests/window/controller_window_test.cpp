@@ -5,7 +5,9 @@
 // the DLL from the system folder exactly as it loads the real one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "common/files.h"
@@ -34,7 +36,9 @@ public:
         : dll_(systemFolder() / L"xinput1_4.dll"), kept_(keep / L"xinput1_4.dll") {
         fs::remove(stateFile());
         CopyFileW(dll_.c_str(), kept_.c_str(), FALSE);
-        if (installed) EXPECT_TRUE(CopyFileW(QUELLMARK_XINPUT_STANDIN_EXE, dll_.c_str(), FALSE));
+        if (installed) {
+            EXPECT_TRUE(CopyFileW(QUELLMARK_XINPUT_STANDIN_EXE, dll_.c_str(), FALSE));
+        }
     }
     ControllerStandIn(const ControllerStandIn&) = delete;
     ControllerStandIn& operator=(const ControllerStandIn&) = delete;
@@ -124,12 +128,13 @@ class ControllerWindowTest : public ::testing::Test {
 protected:
     std::optional<std::string> setting(const char* key) {
         try {
-            return launcher::getIniValue(launcher::readLines(folder / L"game" / L"launcher.ini"), "settings", key);
+            return launcher::getIniValue(launcher::readLines(root / L"game" / L"launcher.ini"), "settings", key);
         } catch (const std::exception&) {
             return std::nullopt;  // being replaced at this moment
         }
     }
     TestFolder folder;
+    const fs::path root = folder / L"install";
 };
 
 TEST_F(ControllerWindowTest, DrivesEveryPage) {
@@ -137,9 +142,8 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
     options.prebuilt = true;
     // The game ends by itself after a while, without a window of its own.
     options.control = {"QuellmarkVantorel.no_window=1", "QuellmarkVantorel.exit_after_ms=6000"};
-    writeInstallation(folder / L"install", options);
-    installDefaultBindings(folder / L"install");
-    const fs::path root = folder / L"install";
+    writeInstallation(root, options);
+    installDefaultBindings(root);
     const ControllerStandIn controller(folder.path());
     LauncherWindow window(root);
     const auto enabled = [&](const WindowPixels& p) { return mainButtonEnabled(window, p); };
@@ -196,7 +200,13 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
         EXPECT_TRUE(window.waitFor([&](const WindowPixels& p) { return ringAt(window, p, ringOfHomeButton(1)); }));
         const Reading& events = listener.events();
         EXPECT_EQ(events.exitCode, 0u);
-        EXPECT_TRUE(hasLine(events.lines, "focus: Settings, push button, focused"));
+        for (const std::string& line : events.lines) std::printf("%s\n", line.c_str());
+        // The reader reads an element when it takes up the event: by then the focus may have moved on.
+        const auto focusOn = [&](const std::string& name) {
+            return std::any_of(events.lines.begin(), events.lines.end(),
+                               [&](const std::string& line) { return line.rfind("focus: " + name + ", push button", 0) == 0; });
+        };
+        EXPECT_TRUE(focusOn("Settings"));
         EXPECT_TRUE(hasLine(events.lines, "focus: Controls, push button, focused"));
     }
     // A on "Controls" opens it as a click does; B comes back to HOME.
@@ -277,7 +287,6 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
 }
 
 TEST_F(ControllerWindowTest, WithoutTheControllerDllNothingChanges) {
-    const fs::path root = folder / L"install";
     writeInstallation(root);
     installDefaultBindings(root);
     // The system's own DLL stays, which this test's override keeps from loading.
