@@ -1,13 +1,13 @@
 #include "launcher/input_routing.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "launcher/actions.h"
 #include "launcher/home_page.h"
 #include "launcher/settings/controls_page.h"
 #include "launcher/settings/key_names.h"
 #include "launcher/settings/settings_page.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace quellmark::launcher {
 namespace {
@@ -42,7 +42,7 @@ void moveHomeFocus(LauncherView& view, ControllerInput direction) {
     ptrdiff_t to = at > last ? 0 : at;
     switch (direction) {
     case ControllerInput::Up: to = 0; break;
-    case ControllerInput::Down: to = to == 0 ? 1 : to; break;
+    case ControllerInput::Down: to = std::max<ptrdiff_t>(to, 1); break;
     case ControllerInput::Left: to = to == 0 ? 0 : std::max<ptrdiff_t>(to - 1, 1); break;
     case ControllerInput::Right: to = to == 0 ? 0 : std::min(to + 1, last); break;
     default: break;
