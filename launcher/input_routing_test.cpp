@@ -91,14 +91,18 @@ TEST_F(InputRoutingTest, FocusRingOnlyAfterControllerInput) {
         EXPECT_EQ(focusedChild(view.accessible.all()), focusedChild(untouched.view.accessible.all()));
     }
 
-    // After controller input a 2-unit ring in the accent colour lies outside what A presses.
+    // After controller input a 2-unit ring in the accent colour lies a unit outside what A presses.
     view.page = Page::Home;
     routeControllerInput(launcher, Down);  // "Settings" at (40, 508, 205, 46)
     CanvasPixels canvas = paint();
-    for (const auto& [x, y] : {std::pair{38, 530}, {39, 530}, {245, 530}, {246, 530}, {100, 506}, {100, 555}}) {
+    for (const auto& [x, y] : {std::pair{37, 530}, {38, 530}, {246, 530}, {247, 530}, {100, 505}, {100, 506},
+                               {100, 555}, {100, 556}, {37, 505}, {247, 556}}) {
         EXPECT_EQ(canvas.at(x, y), palette::Accent) << x << "," << y;
     }
-    EXPECT_EQ(canvas.at(37, 530), palette::Background);
+    for (const auto& [x, y] : {std::pair{36, 530}, {39, 530}, {245, 530}, {248, 530}, {100, 504}, {100, 507},
+                               {100, 554}, {100, 557}}) {
+        EXPECT_NE(canvas.at(x, y), palette::Accent) << x << "," << y;
+    }
     EXPECT_EQ(canvas.at(41, 530), palette::Panel);
     EXPECT_EQ(canvas.at(38, 456), palette::Background);  // not around the main button
     // The focused button is the accessible focus.

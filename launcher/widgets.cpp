@@ -75,13 +75,21 @@ void drawControllerFocus(HDC dc, const LauncherView& view) {
     const std::vector<AccessibleElement>& elements = view.accessible.all();
     const auto focused = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.focused; });
     if (focused == elements.end()) return;
+    // A unit of background between the element and the ring keeps the ring
+    // apart from what is filled with the accent colour itself (the main
+    // button, a slot waiting for its key).
+    constexpr int gap = 1;
     constexpr int ring = 2;
-    const int w = focused->right - focused->left;
-    const int h = focused->bottom - focused->top;
-    fillRect(dc, focused->left - ring, focused->top - ring, w + 2 * ring, ring, palette::Accent);
-    fillRect(dc, focused->left - ring, focused->bottom, w + 2 * ring, ring, palette::Accent);
-    fillRect(dc, focused->left - ring, focused->top, ring, h, palette::Accent);
-    fillRect(dc, focused->right, focused->top, ring, h, palette::Accent);
+    const int left = focused->left - gap - ring;
+    const int top = focused->top - gap - ring;
+    const int right = focused->right + gap;
+    const int bottom = focused->bottom + gap;
+    const int width = right + ring - left;
+    const int height = bottom + ring - top;
+    fillRect(dc, left, top, width, ring, palette::Accent);
+    fillRect(dc, left, bottom, width, ring, palette::Accent);
+    fillRect(dc, left, top, ring, height, palette::Accent);
+    fillRect(dc, right, top, ring, height, palette::Accent);
 }
 
 void drawLabel(HDC dc, LauncherView& view, const std::wstring& text, int x, int y, int w, int h, Font font,

@@ -92,7 +92,7 @@ int selectedSettingRow(const LauncherWindow& window, const WindowPixels& pixels)
     return -1;
 }
 
-// Canvas points on the focus ring, 2 units outside each element's left edge.
+// Canvas points on the focus ring, left of each element.
 constexpr POINT ringOfMainButton{38, 456};
 POINT ringOfHomeButton(int i) { return {38 + 225 * i, 530}; }
 POINT ringOfSettingRow(int k) { return {248, 157 + 36 * k}; }
