@@ -48,10 +48,15 @@ public:
         CopyFileW(kept_.c_str(), dll_.c_str(), FALSE);
     }
 
-    // Connects controller 0 (when it is not yet) with these buttons held and the left stick here.
+    // Connects the controller (when it is not yet) with these buttons held and the left stick here.
     void hold(uint16_t buttons, int16_t stickX = 0, int16_t stickY = 0) const {
-        writeFileAtomic(stateFile(), "slot=0\nbuttons=" + std::to_string(buttons) + "\nlx=" + std::to_string(stickX) +
-                                         "\nly=" + std::to_string(stickY) + "\n");
+        writeFileAtomic(stateFile(), "slot=" + std::to_string(slot_) + "\nbuttons=" + std::to_string(buttons) +
+                                         "\nlx=" + std::to_string(stickX) + "\nly=" + std::to_string(stickY) + "\n");
+    }
+    // The controller leaves slot 0 for another one (0 to 3), as when another controller is plugged in first.
+    void moveToSlot(int slot) {
+        slot_ = slot;
+        release();
     }
     void release() const { hold(0); }
     // Held long enough for the launcher to read it a few times, never for 400 ms (a direction would repeat).
@@ -74,6 +79,7 @@ private:
 
     fs::path dll_;
     fs::path kept_;
+    int slot_ = 0;
 };
 
 // Whether the tab starting at x is underlined: its page shows.
@@ -144,7 +150,7 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
     options.control = {"QuellmarkVantorel.no_window=1", "QuellmarkVantorel.exit_after_ms=6000"};
     writeInstallation(root, options);
     installDefaultBindings(root);
-    const ControllerStandIn controller(folder.path());
+    ControllerStandIn controller(folder.path());
     LauncherWindow window(root);
     const auto enabled = [&](const WindowPixels& p) { return mainButtonEnabled(window, p); };
     ASSERT_TRUE(window.waitFor(enabled, 60000));
@@ -280,9 +286,14 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
     controller.release();
     EXPECT_TRUE(enabled(window.capture()));
     EXPECT_TRUE(runningProcesses({L"QuellmarkVantorel.exe"}).empty());
-    // And it acts again.
+    // And it acts again, from any of the four slots.
     EXPECT_TRUE(controller.pressUntil(pad::RightShoulder, [&] {
         return window.waitFor([&](const WindowPixels& p) { return showsPage(window, p, settingsTab); });
+    }));
+    controller.moveToSlot(3);
+    Sleep(3500);  // past the next look for a controller
+    EXPECT_TRUE(controller.pressUntil(pad::B, [&] {
+        return window.waitFor([&](const WindowPixels& p) { return showsPage(window, p, homeTab); });
     }));
 }
 
