@@ -260,7 +260,7 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
         bringToFront(other);
         controller.tap(pad::B);
         Sleep(300);
-        controller.tap(pad::LeftShoulder);
+        controller.tap(pad::RightShoulder);
         Sleep(1000);
         DestroyWindow(other);
     }
