@@ -45,9 +45,10 @@ void readController(Launcher& launcher, HWND window) {
     const std::optional<GamepadReading> reading = controller.device->read();
     readOften(controller, window, reading.has_value());
     if (!reading) return;
-    // An input may ask a question (whose message loop calls us again and
-    // finds the window disabled) or start the game: then the rest of this
-    // reading is dropped.
+    // An input may start the game or bring another window to the front (a
+    // folder; a question, whose message loop calls us again and finds the
+    // window disabled): the rest of this reading counts only while the
+    // window may still read.
     for (const ControllerInput input : controller.mapping.next(*reading, GetTickCount64())) {
         if (!mayRead(launcher, window)) break;
         routeControllerInput(launcher, input);
