@@ -1,5 +1,8 @@
 #include "launcher/input_routing.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "launcher/actions.h"
 #include "launcher/home_page.h"
 #include "launcher/settings/controls_page.h"
@@ -7,6 +10,66 @@
 #include "launcher/settings/settings_page.h"
 
 namespace quellmark::launcher {
+namespace {
+
+// The page tabs in the order the shoulder buttons go through them.
+constexpr ActionId pageTabs[] = {TabHome, TabSettings, TabControls};
+// The home page's buttons: the main button above the four smaller ones.
+constexpr ActionId homeButtons[] = {MainButton, OpenSettings, OpenControls, OpenSaves, OpenLogs};
+
+void dispatchPlain(Launcher& launcher, ActionId action) { dispatchAction(launcher, ClickZone{0, 0, 0, 0, action, 0, 0}); }
+
+// A page reached by the controller shows its focus where the player looks
+// first: the main button at home, the selected row or slot elsewhere (which
+// the pages keep).
+void showPageByController(Launcher& launcher, ActionId action) {
+    dispatchPlain(launcher, action);
+    launcher.view.controller.homeFocusAction = MainButton;
+}
+
+void stepPage(Launcher& launcher, int step) {
+    const auto current = static_cast<int>(launcher.view.page);
+    const int count = static_cast<int>(std::size(pageTabs));
+    showPageByController(launcher, pageTabs[(current + step + count) % count]);
+}
+
+// Up goes to the main button, Down from it to the first button below, Left
+// and Right along the buttons below; no wrap.
+void moveHomeFocus(LauncherView& view, ControllerInput direction) {
+    int32_t& focus = view.controller.homeFocusAction;
+    const auto at = std::find(std::begin(homeButtons), std::end(homeButtons), focus) - std::begin(homeButtons);
+    const ptrdiff_t last = std::ssize(homeButtons) - 1;
+    ptrdiff_t to = at > last ? 0 : at;
+    switch (direction) {
+    case ControllerInput::Up: to = 0; break;
+    case ControllerInput::Down: to = std::max<ptrdiff_t>(to, 1); break;
+    case ControllerInput::Left: to = to == 0 ? 0 : std::max<ptrdiff_t>(to - 1, 1); break;
+    case ControllerInput::Right: to = to == 0 ? 0 : std::min(to + 1, last); break;
+    default: break;
+    }
+    focus = homeButtons[to];
+}
+
+void pressHomeFocus(Launcher& launcher) {
+    const int32_t focus = launcher.view.controller.homeFocusAction;
+    // The main button as Enter presses it, the others as a click does.
+    if (focus == MainButton) {
+        handleKeyDown(launcher, VK_RETURN, 0);
+    } else {
+        dispatchPlain(launcher, static_cast<ActionId>(focus));
+    }
+}
+
+WPARAM arrowKeyOf(ControllerInput direction) {
+    switch (direction) {
+    case ControllerInput::Up: return VK_UP;
+    case ControllerInput::Down: return VK_DOWN;
+    case ControllerInput::Left: return VK_LEFT;
+    default: return VK_RIGHT;
+    }
+}
+
+}  // namespace
 
 bool handleKeyDown(Launcher& launcher, WPARAM virtualKey, LPARAM keyData) {
     if (launcher.view.keyCapture.captureActive) return handleControlsKey(launcher, virtualKey, keyData);
@@ -62,6 +125,46 @@ std::optional<LRESULT> routeCapturedButton(Launcher& launcher, HWND window, UINT
     if (keyCapture.ignoreNextLeftUp && window != nullptr) SetCapture(window);
     finishCapture(launcher, name);
     return message == WM_XBUTTONDOWN ? TRUE : 0;
+}
+
+void routeControllerInput(Launcher& launcher, ControllerInput input) {
+    LauncherView& view = launcher.view;
+    view.controller.focusShown = true;
+    if (view.keyCapture.captureActive) {
+        // The capture waits for a key or a mouse button, which is what the game's bindings hold.
+        if (input == ControllerInput::Back) handleKeyDown(launcher, VK_ESCAPE, 0);
+        repaint(launcher.model);
+        return;
+    }
+    switch (input) {
+    case ControllerInput::PreviousPage: stepPage(launcher, -1); break;
+    case ControllerInput::NextPage: stepPage(launcher, +1); break;
+    case ControllerInput::Back: showPageByController(launcher, BackToHome); break;
+    case ControllerInput::Accept:
+        if (view.page == Page::Home) {
+            pressHomeFocus(launcher);
+        } else {
+            handleKeyDown(launcher, VK_RETURN, 0);
+        }
+        break;
+    case ControllerInput::Up:
+    case ControllerInput::Down:
+    case ControllerInput::Left:
+    case ControllerInput::Right:
+        if (view.page == Page::Home) {
+            moveHomeFocus(view, input);
+        } else {
+            handleKeyDown(launcher, arrowKeyOf(input), 0);
+        }
+        break;
+    }
+    repaint(launcher.model);
+}
+
+void hideControllerFocus(Launcher& launcher) {
+    if (!launcher.view.controller.focusShown) return;
+    launcher.view.controller.focusShown = false;
+    repaint(launcher.model);
 }
 
 }  // namespace quellmark::launcher

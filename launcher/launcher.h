@@ -26,6 +26,8 @@
 #include "quellmark_version.h"
 #include "launcher/accessible_elements.h"
 #include "launcher/click_zones.h"
+#include "launcher/controller_mapping.h"
+#include "launcher/game_controller.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_catalogue.h"
 #include "launcher/worker_results.h"
@@ -89,6 +91,22 @@ struct LauncherModel {
 
 enum class Page { Home, Settings, Controls };
 
+// The game controller and what it shows. Its focus is where its A acts: on
+// the home page one of the five buttons, on the other pages the selected row
+// or slot, the same ones the keys act on. A ring shows it from the first
+// controller input until the mouse is used; without a controller the pages
+// look exactly as they always have.
+struct ControllerView {
+    std::unique_ptr<GameController> device;  // made with the window; null without one
+    ControllerMapping mapping;
+    bool readingOften = false;  // a controller is connected and may be read: the fast timer runs
+    bool focusShown = false;
+    int32_t homeFocusAction = 1;  // the ActionId of the focused home page button; MainButton at first
+    // The pointer's last position: the system repeats a move at the same
+    // place, which is no use of the mouse.
+    LPARAM lastPointer = -1;
+};
+
 struct LauncherView {
     Page page = Page::Home;
     // The settings page's place, kept while other pages are shown, so the
@@ -105,12 +123,17 @@ struct LauncherView {
     // What the last paint made clickable, and what it showed a screen reader.
     ClickZones zones;
     AccessibleElements accessible;
+    ControllerView controller;
 
     // The zone under a point given in client pixels.
     std::optional<ClickZone> hitTest(int x, int y) const { return zones.hitTest(x, y, dpi); }
     // Whether the pointer is over the zone (action, index, slot).
     bool isHovered(int32_t action, int32_t index = 0, int32_t slot = 0) const {
         return hoverZone == ZoneKey{action, index, slot};
+    }
+    // Whether the controller focus shows on this home page button.
+    bool hasControllerFocus(int32_t action) const {
+        return page == Page::Home && controller.focusShown && controller.homeFocusAction == action;
     }
 };
 

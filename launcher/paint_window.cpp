@@ -11,6 +11,7 @@
 #include "launcher/home_page.h"
 #include "launcher/settings/controls_page.h"
 #include "launcher/settings/settings_page.h"
+#include "launcher/widgets.h"
 
 namespace quellmark::launcher {
 
@@ -24,6 +25,7 @@ void paintWindow(HDC dc, Launcher& launcher) {
     case Page::Settings: paintSettingsPage(dc, launcher); break;
     case Page::Controls: paintControlsPage(dc, launcher); break;
     }
+    drawControllerFocus(dc, launcher.view);
 }
 
 void mapCanvas(HDC dc, int dpi) {

@@ -1,5 +1,8 @@
 #include "launcher/widgets.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "launcher/actions.h"
 
 namespace quellmark::launcher {
@@ -39,11 +42,13 @@ void drawButton(HDC dc, LauncherView& view, int x, int y, int w, int h, const st
     if (enabled && !primary && hovered) fillRect(dc, x, y + h - 2, w, 2, palette::Accent);
     drawText(dc, text, x + 10, y, w - 20, h, primary ? Font::ButtonFont : Font::BodyFont, textColour, TextCentred);
     // A disabled button cannot be clicked, but a reader still tells of it.
+    const bool focused = view.hasControllerFocus(action);
     if (enabled) {
         addClickable(view, {x, y, x + w, y + h, action, 0, 0},
-                     {.role = AccessibleRole::PushButton, .name = text, .actionName = L"Press"});
+                     {.role = AccessibleRole::PushButton, .name = text, .actionName = L"Press", .focused = focused});
     } else {
-        addElement(view, {.role = AccessibleRole::PushButton, .name = text, .unavailable = true}, x, y, w, h);
+        addElement(view, {.role = AccessibleRole::PushButton, .name = text, .unavailable = true, .focused = focused}, x,
+                   y, w, h);
     }
 }
 
@@ -63,6 +68,28 @@ void drawPageHeader(HDC dc, LauncherView& view, const std::wstring& title, const
     drawLabel(dc, view, title, 38, 50, 500, 40, Font::HeadingFont, palette::TextBright, TextLeftEllipsis);
     drawLabel(dc, view, subtitle, 40, 90, 540, 24, Font::SmallFont, palette::TextMuted, TextLeftEllipsis);
     drawTabs(dc, view);
+}
+
+void drawControllerFocus(HDC dc, const LauncherView& view) {
+    if (!view.controller.focusShown) return;
+    const std::vector<AccessibleElement>& elements = view.accessible.all();
+    const auto focused = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.focused; });
+    if (focused == elements.end()) return;
+    // A unit of background between the element and the ring keeps the ring
+    // apart from what is filled with the accent colour itself (the main
+    // button, a slot waiting for its key).
+    constexpr int gap = 1;
+    constexpr int ring = 2;
+    const int left = focused->left - gap - ring;
+    const int top = focused->top - gap - ring;
+    const int right = focused->right + gap;
+    const int bottom = focused->bottom + gap;
+    const int width = right + ring - left;
+    const int height = bottom + ring - top;
+    fillRect(dc, left, top, width, ring, palette::Accent);
+    fillRect(dc, left, bottom, width, ring, palette::Accent);
+    fillRect(dc, left, top, ring, height, palette::Accent);
+    fillRect(dc, right, top, ring, height, palette::Accent);
 }
 
 void drawLabel(HDC dc, LauncherView& view, const std::wstring& text, int x, int y, int w, int h, Font font,

@@ -24,6 +24,9 @@ void drawLabel(HDC dc, LauncherView& view, const std::wstring& text, int x, int 
 void addElement(LauncherView& view, AccessibleElement element, int x, int y, int w, int h);
 // A click zone, and the element whose default action is a click on it.
 void addClickable(LauncherView& view, const ClickZone& zone, AccessibleElement element);
+// The ring around the element the controller's A acts on, just outside it,
+// while the controller focus shows; the page's elements must be recorded first.
+void drawControllerFocus(HDC dc, const LauncherView& view);
 void drawPageHeader(HDC dc, LauncherView& view, const std::wstring& title, const std::wstring& subtitle);
 
 }  // namespace quellmark::launcher

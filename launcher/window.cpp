@@ -5,12 +5,14 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "common/system_function.h"
 #include "launcher/accessible_window.h"
 #include "launcher/actions.h"
 #include "launcher/build_check.h"
 #include "launcher/build_runner.h"
+#include "launcher/controller_polling.h"
 #include "launcher/drawing.h"
 #include "launcher/game_launch.h"
 #include "launcher/input_routing.h"
@@ -28,6 +30,7 @@ ZoneKey keyOf(const std::optional<ClickZone>& zone) {
 }
 
 LRESULT onMouseMove(Launcher& launcher, HWND window, LPARAM lParam) {
+    if (std::exchange(launcher.view.controller.lastPointer, lParam) != lParam) hideControllerFocus(launcher);
     const std::optional<ClickZone> zone = launcher.view.hitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     const ZoneKey key = keyOf(zone);
     if (!(key == launcher.view.hoverZone)) {
@@ -136,7 +139,10 @@ void applyWorkerResults(LauncherModel& model) {
 std::optional<LRESULT> handleMessage(Launcher& launcher, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LauncherModel& model = launcher.model;
     switch (message) {
-    case WM_CREATE: SetTimer(window, 1, 500, nullptr); return 0;
+    case WM_CREATE:
+        SetTimer(window, 1, 500, nullptr);
+        startControllerReading(launcher, window);
+        return 0;
     case WM_PAINT: paintOffscreen(window, launcher); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
@@ -146,21 +152,39 @@ std::optional<LRESULT> handleMessage(Launcher& launcher, HWND window, UINT messa
     case WM_MOUSEMOVE: return onMouseMove(launcher, window, lParam);
     case WM_MOUSELEAVE: return onMouseLeave(launcher);
     case WM_LBUTTONDOWN:
+        hideControllerFocus(launcher);
         if (auto captured = routeCapturedButton(launcher, window, message, wParam)) return captured;
         return onLeftButtonDown(launcher, window, lParam);
     case WM_LBUTTONUP: return onLeftButtonUp(launcher, lParam);
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+        hideControllerFocus(launcher);
         if (auto captured = routeCapturedButton(launcher, window, message, wParam)) return captured;
         return 0;
     case WM_XBUTTONDOWN:
+        hideControllerFocus(launcher);
         if (auto captured = routeCapturedButton(launcher, window, message, wParam)) return captured;
         return TRUE;
     case WM_KEYDOWN: return routeKeyDown(launcher, wParam, lParam);
     case WM_SYSKEYDOWN: return routeSysKeyDown(launcher, wParam, lParam);
     case WM_SYSCHAR: return routeSysChar(launcher);
     case WM_MOUSEWHEEL: return routeMouseWheel(launcher, wParam);
-    case WM_TIMER: watchGameExit(model); return 0;
+    case WM_TIMER:
+        if (wParam == controllerTimer) {
+            readController(launcher, window);
+        } else {
+            watchGameExit(model);
+        }
+        return 0;
+    case WM_DEVICECHANGE:
+        // A controller may have arrived: looked for now rather than at the next slow look.
+        if (launcher.view.controller.device && !launcher.view.controller.device->connected()) {
+            readController(launcher, window);
+        }
+        return std::nullopt;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) readController(launcher, window);
+        return std::nullopt;
     case MSG_WORKER_RESULTS: applyWorkerResults(model); break;
     case WM_GETOBJECT: return answerGetObject(launcher, window, wParam, lParam);
     case MSG_ACCESSIBLE_CLICK:
