@@ -71,6 +71,7 @@ FailureCase entryThatStays(const std::string& name, const fs::path& relative, bo
                 },
             .prepare =
                 [relative](const KitInfo& kit) {
+                    fs::remove_all(kit.root / relative);  // an earlier build's folder, where the file goes
                     writeFileAtomic(kit.root / relative, "kept");
                     SetFileAttributesW((kit.root / relative).c_str(), FILE_ATTRIBUTE_READONLY);
                 },
