@@ -73,10 +73,10 @@ struct Refusal {
 // shows one. Access denied is a hold when a file shows one (a file deleted
 // while open), or, when none refuses by itself now, on a plain target that
 // we may delete: only an open handle of a reader that shares deletion
-// refuses its replacement. A source that did so a moment ago on a first
-// build (no target yet) was held too. Access denied by anything else is no
-// hold and no wait changes it: permissions that deny the access, a
-// read-only, hidden or system target, a folder in its place.
+// refuses its replacement. Access denied by anything else is no hold and no
+// wait changes it: permissions that deny the access (a file's, or a
+// folder's where no target is yet), a read-only, hidden or system target, a
+// folder in its place.
 Refusal judge(const std::vector<FileUse>& uses, DWORD error) {
     if (uses.empty()) return {};
     const FileUse& target = uses.front();
@@ -93,10 +93,9 @@ Refusal judge(const std::vector<FileUse>& uses, DWORD error) {
     // Nothing shows a hold now: the holder of a sharing violation has let go.
     if (holdError) return {target.file, true};
     const DWORD attributes = GetFileAttributesW(target.file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return {uses.size() > 1 ? uses[1].file : target.file, true};
     constexpr DWORD forGood =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    return {target.file, (attributes & forGood) == 0};
+    return {target.file, attributes != INVALID_FILE_ATTRIBUTES && (attributes & forGood) == 0};
 }
 
 // One attempt after another until the deadline, while the error is a hold
@@ -117,7 +116,7 @@ DWORD retryUntil(const std::vector<FileUse>& uses, const std::function<DWORD()>&
             if (heldOne && onWaited) onWaited(*heldOne, std::chrono::duration_cast<milliseconds>(now - started));
             return error;
         }
-        if (!heldOne) heldOne = refusal.file.empty() ? uses.front().file : refusal.file;
+        if (!heldOne) heldOne = refusal.file;
         Sleep(static_cast<DWORD>(std::min(pause, std::chrono::duration_cast<milliseconds>(deadline - now)).count()) +
               1);
         pause = std::min(pause * 2, longestPause);
