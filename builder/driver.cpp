@@ -105,9 +105,9 @@ void cleanStart(BuildContext& context) {
     std::error_code error;
     if (std::filesystem::exists(stamp, error) || error) failBuild("Cannot remove " + pathToUtf8(stamp));
     const TreeRemoval leftover = removeTreeWaiting(context.workFolder, {briefFileWait, context.filePatience().onWaited});
-    if (leftover.error != 0) {
-        context.logLine("left in the work folder: " + pathToUtf8(leftover.stayed) + " (error " +
-                        std::to_string(leftover.error) + "); it is overwritten later");
+    if (leftover.error) {
+        context.logLine("left in the work folder: " + pathToUtf8(leftover.stayed) + " (" + errorText(leftover.error) +
+                        "); it is overwritten later");
     }
     std::filesystem::create_directories(context.workFolder);
     writeFileAtomic(context.workFolder / L".gitignore", "*\n", context.filePatience());

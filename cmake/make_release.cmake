@@ -4,8 +4,8 @@
 #                          certificate is configured), under one top folder
 #   <setup>.exe            the installer target's setup
 #   SHA256SUMS             both digests, as sha256sum writes and checks them
-#   BUILD-INFO.txt         the commit, SOURCE_DATE_EPOCH and the Debian
-#                          packages that made the bytes
+#   BUILD-INFO.txt         the commit, SOURCE_DATE_EPOCH, the kit the setup
+#                          carries and the Debian packages that made the bytes
 #
 # Two builds of one commit give the same bytes in every file, whoever makes
 # them and wherever: the ZIP takes its entries' times from SOURCE_DATE_EPOCH
@@ -105,11 +105,26 @@ foreach(package g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x
   endif()
   string(APPEND tools "  ${package} ${package_version}\n")
 endforeach()
+# The kit the setup carries, named by what it is (its recipe's version and
+# the recipe's digest, which lists the digest of every kit file), never by
+# the folder it was configured from: a rebuild with the same kit in another
+# folder gives the same bytes, this file included.
+set(recipe ${BUILD}/setup/installer/payload/kit/recipe.json)
+if(NOT EXISTS ${recipe})
+  message(FATAL_ERROR "The installer's payload has no kit recipe: ${recipe}")
+endif()
+file(READ ${recipe} recipe_text)
+string(JSON recipe_version ERROR_VARIABLE recipe_error GET "${recipe_text}" version)
+if(recipe_error)
+  message(FATAL_ERROR "The kit's recipe names no version: ${recipe_error}")
+endif()
+file(SHA256 ${recipe} recipe_digest)
 if(SETUP_KIT)
-  set(kit "the kit in ${SETUP_KIT}")
+  set(kit "a release kit")
 else()
   set(kit "the demo kit (make_kit)")
 endif()
+string(APPEND kit ": kit\\recipe.json of version ${recipe_version}, SHA-256 ${recipe_digest}")
 if(SIGNING_CERT)
   set(signed "yes: without their signatures the programs are the unsigned build's")
 else()

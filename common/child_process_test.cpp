@@ -299,10 +299,11 @@ TEST(ChildProcessTest, RefusalsBySecuritySoftwareOrAppControlSaySo) {
     }
 }
 
-// Access denied is security software's work only when the program is then
-// gone or kept from readers; a program that is there to read was refused
-// by the permissions, and the message says so.
-TEST(ChildProcessTest, AccessDeniedToAProgramThatIsThereNamesThePermissions) {
+// Access denied is surely security software's work when the program is
+// then gone or kept from readers; to a program that is there to read it
+// may also be the folder's permissions: the message names both, security
+// software first, each with what to do.
+TEST(ChildProcessTest, AccessDeniedToAProgramThatIsThereNamesSecuritySoftwareAndThePermissions) {
     TestFolder folder;
     const fs::path program = folder / L"QuellmarkVantorel.exe";
     writeFileAtomic(program, "MZ");
@@ -315,12 +316,15 @@ TEST(ChildProcessTest, AccessDeniedToAProgramThatIsThereNamesThePermissions) {
         }
         return std::make_pair(StartRefusal::Other, std::string("(no error)"));
     };
-    EXPECT_EQ(refusal(), std::make_pair(StartRefusal::Permissions,
-                                        "Windows did not let " + pathToUtf8(program) +
-                                            " start (error 5): access to it was denied, most likely by the permissions "
-                                            "of its folder. Make sure your account may read and run the files in the "
-                                            "Quellmark Vantorel installation folder (or install it in a folder of your "
-                                            "own), then try again."));
+    EXPECT_EQ(refusal(),
+              std::make_pair(StartRefusal::SecurityOrPermissions,
+                             "Windows did not let " + pathToUtf8(program) +
+                                 " start (error 5): antivirus or other security software on this PC probably blocked "
+                                 "it; if not, the permissions of its folder do not let your account run it. Allow the "
+                                 "Quellmark Vantorel installation folder in that software, then try again (the "
+                                 "README's section on antivirus says how). If that does not help, make sure your "
+                                 "account may read and run the files in the installation folder, or install it in a "
+                                 "folder of your own."));
     {
         // A scanner that keeps everyone out while it decides.
         const UniqueHandle locked(CreateFileW(program.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/file_identity.h"
 #include "common/file_patience.h"
 
 namespace quellmark {
@@ -17,8 +18,5 @@ std::string readFileBytes(const std::filesystem::path& path);
 // "Cannot replace <path>: <path> is held by ...".
 void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes);
 void writeFileAtomic(const std::filesystem::path& path, const std::string& bytes, const FilePatience& patience);
-// True when both names open one file (asked of the system, so a short name,
-// another case or a link counts); false when either cannot be opened.
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace quellmark

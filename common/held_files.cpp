@@ -4,9 +4,10 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
-#include "common/files.h"
+#include "common/file_identity.h"
 #include "common/system_function.h"
 #include "common/text.h"
 #include "common/win_handle.h"
@@ -22,54 +23,102 @@ constexpr milliseconds longestPause{250};
 
 const char waitLinePrefix[] = "waited ";
 
-// Whether access to file is denied for a while only, because another
-// program has it open: opened for deletion with every kind of sharing, a
-// holder that does not share deletion (a scanner, an indexer, a sync tool)
-// shows as a sharing violation; one that does (a reader like ours) lets the
-// open through, and then a plain file that we may delete can be refused
-// only by that open handle. A file deleted while open keeps its name until
-// its holder lets go and refuses every open, even one for its attributes.
-// What refuses for good is no hold: permissions that deny deletion (the
-// open is denied while the attributes still read), a read-only, hidden or
-// system file, a folder in its place.
-bool heldNow(const std::filesystem::path& file) {
-    UniqueHandle handle(CreateFileW(file.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+// A file an operation works on, with the access the operation needs of it.
+struct FileUse {
+    std::filesystem::path file;
+    DWORD access;
+};
+
+// The files of a move, a replacement or a removal: the target (the file
+// replaced, removed or written), then its sources, each opened for deletion.
+std::vector<FileUse> forDeletion(const std::vector<std::filesystem::path>& files) {
+    std::vector<FileUse> uses;
+    for (const std::filesystem::path& file : files) uses.push_back({file, DELETE});
+    return uses;
+}
+
+enum class Answer {
+    Open,     // it opens for the access: nothing of its own refuses it now
+    Held,     // another program's open handle refuses it
+    Refused,  // it refuses for good (its permissions)
+    Absent,   // not there: nothing of it can refuse
+};
+
+// How file answers an open for access with every kind of sharing. A holder
+// that does not share that access (a scanner, an indexer, a sync tool)
+// shows as a sharing or lock violation. A file deleted while open keeps its
+// name until its holder lets go, and refuses every open, even one for its
+// attributes; permissions refuse the open while the attributes still read.
+Answer ask(const FileUse& use) {
+    UniqueHandle handle(CreateFileW(use.file.c_str(), use.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                     nullptr));
-    const DWORD error = handle ? 0 : GetLastError();
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
-    const DWORD attributes = GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return error == ERROR_ACCESS_DENIED && GetLastError() == ERROR_ACCESS_DENIED;
+    if (handle) return Answer::Open;
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return Answer::Held;
+    if (error != ERROR_ACCESS_DENIED) return Answer::Absent;
+    const bool attributesRead = GetFileAttributesW(use.file.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return attributesRead || GetLastError() != ERROR_ACCESS_DENIED ? Answer::Refused : Answer::Held;
+}
+
+// The file an error is about, and whether that is another program's hold.
+struct Refusal {
+    std::filesystem::path file;
+    bool held = false;
+};
+
+// Asks the files what refused the operation: the sources first (a move's
+// source is opened for deletion before its target is replaced), then the
+// target. A sharing or lock violation is a hold, of the file that still
+// shows one. Access denied is a hold when a file shows one (a file deleted
+// while open), or, when none refuses by itself now, on a plain target that
+// we may delete: only an open handle of a reader that shares deletion
+// refuses its replacement. Access denied by anything else is no hold and no
+// wait changes it: permissions that deny the access (a file's, or a
+// folder's where no target is yet), a read-only, hidden or system target, a
+// folder in its place.
+Refusal judge(const std::vector<FileUse>& uses, DWORD error) {
+    if (uses.empty()) return {};
+    const FileUse& target = uses.front();
+    const bool holdError = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    if (!holdError && error != ERROR_ACCESS_DENIED) return {target.file, false};
+    std::vector<const FileUse*> order;
+    for (size_t i = 1; i < uses.size(); ++i) order.push_back(&uses[i]);
+    order.push_back(&target);
+    for (const FileUse* use : order) {
+        const Answer answer = ask(*use);
+        if (answer == Answer::Held) return {use->file, true};
+        if (answer == Answer::Refused && !holdError) return {use->file, false};
+    }
+    // Nothing shows a hold now: the holder of a sharing violation has let go.
+    if (holdError) return {target.file, true};
+    const DWORD attributes = GetFileAttributesW(target.file.c_str());
     constexpr DWORD forGood =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    return error == 0 && (attributes & forGood) == 0;
+    return {target.file, attributes != INVALID_FILE_ATTRIBUTES && (attributes & forGood) == 0};
 }
 
 // One attempt after another until the deadline, while the error is a hold
-// on one of files; the wait is reported once, for the file that was held.
-DWORD retryUntil(const std::vector<std::filesystem::path>& files, const std::function<DWORD()>& attempt,
-                 Clock::time_point deadline, const FileWaitReport& onWaited, bool folder = false) {
+// on one of the files; the wait is reported once, for the file that was held.
+DWORD retryUntil(const std::vector<FileUse>& uses, const std::function<DWORD()>& attempt, Clock::time_point deadline,
+                 const FileWaitReport& onWaited, bool folder = false) {
     const Clock::time_point started = Clock::now();
     milliseconds pause = firstPause;
-    bool waited = false;
-    std::filesystem::path heldOne = files.front();
+    std::optional<std::filesystem::path> heldOne;
     for (;;) {
         const DWORD error = attempt();
         const Clock::time_point now = Clock::now();
+        const Refusal refusal = error == 0 ? Refusal{} : judge(uses, error);
         // A folder whose entries another program still holds open stays
         // "not empty" until it lets go of them.
-        const bool held = heldByAnother(files, error) || (folder && error == ERROR_DIR_NOT_EMPTY);
+        const bool held = refusal.held || (folder && error == ERROR_DIR_NOT_EMPTY);
         if (error == 0 || !held || now >= deadline) {
-            if (waited && onWaited) onWaited(heldOne, std::chrono::duration_cast<milliseconds>(now - started));
+            if (heldOne && onWaited) onWaited(*heldOne, std::chrono::duration_cast<milliseconds>(now - started));
             return error;
         }
-        if (!waited) {
-            const auto found = std::find_if(files.begin(), files.end(), heldNow);
-            if (found != files.end()) heldOne = *found;
-        }
+        if (!heldOne) heldOne = refusal.file;
         Sleep(static_cast<DWORD>(std::min(pause, std::chrono::duration_cast<milliseconds>(deadline - now)).count()) +
               1);
-        waited = true;
         pause = std::min(pause * 2, longestPause);
     }
 }
@@ -110,16 +159,24 @@ std::string systemText(DWORD error) {
     return text.empty() ? code : wideToUtf8(text) + " (" + code + ")";
 }
 
+// "<file> is held by ...": the holders Windows names for that file.
+std::string heldMessage(const std::filesystem::path& file) {
+    std::string by;
+    for (const std::wstring& holder : programsHolding(file)) by += (by.empty() ? "" : ", ") + wideToUtf8(holder);
+    return pathToUtf8(file) + " is " + heldFilePhrase + (by.empty() ? "another program" : by) +
+           ". A virus scan, the search indexer or a sync or backup program may still be reading it: wait until it "
+           "is done, then try again.";
+}
+
 }  // namespace
 
 bool heldByAnother(const std::vector<std::filesystem::path>& files, DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           (error == ERROR_ACCESS_DENIED && !files.empty() && heldNow(files.front()));
+    return judge(forDeletion(files), error).held;
 }
 
 DWORD retryWhileHeld(const std::filesystem::path& file, const std::function<DWORD()>& attempt,
                      const FilePatience& patience) {
-    return retryUntil({file}, attempt, Clock::now() + patience.limit, patience.onWaited);
+    return retryUntil(forDeletion({file}), attempt, Clock::now() + patience.limit, patience.onWaited);
 }
 
 std::string heldFileWaitLine(const std::string& pathUtf8, long long waitedMs) {
@@ -169,24 +226,7 @@ std::vector<std::wstring> programsHolding(const std::filesystem::path& file) {
 }
 
 std::string heldFileMessage(const std::vector<std::filesystem::path>& candidates) {
-    std::filesystem::path named = candidates.empty() ? std::filesystem::path() : candidates.front();
-    std::vector<std::wstring> holders;
-    for (const std::filesystem::path& candidate : candidates) {
-        holders = programsHolding(candidate);
-        if (!holders.empty()) {
-            named = candidate;
-            break;
-        }
-    }
-    if (holders.empty()) {
-        const auto held = std::find_if(candidates.begin(), candidates.end(), heldNow);
-        if (held != candidates.end()) named = *held;
-    }
-    std::string by;
-    for (const std::wstring& holder : holders) by += (by.empty() ? "" : ", ") + wideToUtf8(holder);
-    return pathToUtf8(named) + " is " + heldFilePhrase + (by.empty() ? "another program" : by) +
-           ". A virus scan, the search indexer or a sync or backup program may still be reading it: wait until it "
-           "is done, then try again.";
+    return heldMessage(judge(forDeletion(candidates), ERROR_SHARING_VIOLATION).file);
 }
 
 bool programIsRunning(const std::filesystem::path& program) {
@@ -206,19 +246,21 @@ bool programIsRunning(const std::filesystem::path& program) {
 DWORD moveFileWaiting(const std::filesystem::path& from, const std::filesystem::path& to, DWORD flags,
                       const FilePatience& patience) {
     return retryUntil(
-        {to, from}, [&] { return MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : GetLastError(); },
+        forDeletion({to, from}), [&] { return MoveFileExW(from.c_str(), to.c_str(), flags) ? DWORD{0} : GetLastError(); },
         Clock::now() + patience.limit, patience.onWaited);
 }
 
 void copyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
                        const FilePatience& patience) {
+    // The copy writes its destination in place and only reads its source.
+    const std::vector<FileUse> uses{{to, GENERIC_WRITE}, {from, GENERIC_READ}};
     const DWORD error = retryUntil(
-        {to, from}, [&] { return CopyFileW(from.c_str(), to.c_str(), FALSE) ? DWORD{0} : GetLastError(); },
+        uses, [&] { return CopyFileW(from.c_str(), to.c_str(), FALSE) ? DWORD{0} : GetLastError(); },
         Clock::now() + patience.limit, patience.onWaited);
     if (error != 0) {
         const std::string what = "Cannot copy " + pathToUtf8(from) + " to " + pathToUtf8(to);
-        throw std::runtime_error(heldByAnother({to, from}, error) ? fileFailureMessage(what, {to, from}, error)
-                                                                  : what + ": " + systemText(error));
+        const Refusal refusal = judge(uses, error);
+        throw std::runtime_error(what + ": " + (refusal.held ? heldMessage(refusal.file) : systemText(error)));
     }
 }
 
@@ -230,57 +272,83 @@ DWORD removeFileWaiting(const std::filesystem::path& file, const FilePatience& p
 
 namespace {
 
+bool removeEntryUntil(const std::filesystem::path& path, Clock::time_point deadline, const FileWaitReport& onWaited,
+                      TreeRemoval& removal);
+
 // True when the folder is gone; the first entry that stays goes into removal.
-bool removeTreeUntil(const std::filesystem::path& folder, Clock::time_point deadline, const FileWaitReport& onWaited,
-                     TreeRemoval& removal) {
+bool removeFolderUntil(const std::filesystem::path& folder, Clock::time_point deadline, const FileWaitReport& onWaited,
+                       TreeRemoval& removal) {
     bool emptied = true;
-    const auto remove = [&](const std::filesystem::path& path, const std::function<DWORD()>& attempt, bool isFolder) {
-        const DWORD error = retryUntil({path}, attempt, deadline, onWaited, isFolder);
-        if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
-        if (removal.error == 0) removal = {path, error};
-        return false;
-    };
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::filesystem::path path = entry->path();
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-        const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        // A link or junction goes, never what it points to.
-        const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        bool removed = false;
-        if (isFolder && !isLink) {
-            removed = removeTreeUntil(path, deadline, onWaited, removal);
-        } else if (isFolder) {
-            removed = remove(path, [&] { return RemoveDirectoryW(path.c_str()) ? DWORD{0} : GetLastError(); }, false);
-        } else {
-            removed = remove(path, [&] { return DeleteFileW(path.c_str()) ? DWORD{0} : GetLastError(); }, false);
-        }
-        emptied = emptied && removed;
+        emptied = removeEntryUntil(entry->path(), deadline, onWaited, removal) && emptied;
     }
+    // The library's own error (a C library code, not Windows') keeps its category.
     if (error && error != std::errc::no_such_file_or_directory) {
-        if (removal.error == 0) removal = {folder, static_cast<DWORD>(error.value())};
+        if (!removal.error) removal = {folder, error};
         return false;
     }
-    return emptied && remove(folder, [&] { return RemoveDirectoryW(folder.c_str()) ? DWORD{0} : GetLastError(); }, true);
+    if (!emptied) return false;
+    const DWORD removed = retryUntil(
+        forDeletion({folder}), [&] { return RemoveDirectoryW(folder.c_str()) ? DWORD{0} : GetLastError(); }, deadline,
+        onWaited, true);
+    if (removed == 0 || removed == ERROR_FILE_NOT_FOUND || removed == ERROR_PATH_NOT_FOUND) return true;
+    if (!removal.error) removal = {folder, windowsError(removed)};
+    return false;
+}
+
+// A folder goes with everything below it; a file, or a link or junction
+// (never what it points to), goes alone.
+bool removeEntryUntil(const std::filesystem::path& path, Clock::time_point deadline, const FileWaitReport& onWaited,
+                      TreeRemoval& removal) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (isFolder && !isLink) return removeFolderUntil(path, deadline, onWaited, removal);
+    const DWORD error = retryUntil(
+        forDeletion({path}),
+        [&] {
+            const BOOL removed = isFolder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+            return removed ? DWORD{0} : GetLastError();
+        },
+        deadline, onWaited);
+    if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    if (!removal.error) removal = {path, windowsError(error)};
+    return false;
 }
 
 }  // namespace
 
 TreeRemoval removeTreeWaiting(const std::filesystem::path& folder, const FilePatience& patience) {
     TreeRemoval removal;
-    removeTreeUntil(folder, Clock::now() + patience.limit, patience.onWaited, removal);
+    removeEntryUntil(folder, Clock::now() + patience.limit, patience.onWaited, removal);
     return removal;
 }
 
+std::error_code windowsError(DWORD code) { return {static_cast<int>(code), std::system_category()}; }
+
+std::string errorText(std::error_code error) {
+    if (error.category() == std::system_category()) return systemText(static_cast<DWORD>(error.value()));
+    return error.message();
+}
+
 std::string fileFailureMessage(const std::string& what, const std::vector<std::filesystem::path>& files, DWORD error) {
-    return heldByAnother(files, error) ? what + ": " + heldFileMessage(files) : what;
+    const Refusal refusal = judge(forDeletion(files), error);
+    return refusal.held ? what + ": " + heldMessage(refusal.file) : what;
 }
 
 std::string fileErrorMessage(const std::string& what, const std::vector<std::filesystem::path>& files, DWORD error) {
-    const std::string message = what + ": " + systemText(error);
-    return heldByAnother(files, error) ? message + ". " + heldFileMessage(files) : message;
+    return fileErrorMessage(what, files, windowsError(error));
+}
+
+std::string fileErrorMessage(const std::string& what, const std::vector<std::filesystem::path>& files,
+                             std::error_code error) {
+    const std::string message = what + ": " + errorText(error);
+    if (error.category() != std::system_category()) return message;
+    const Refusal refusal = judge(forDeletion(files), static_cast<DWORD>(error.value()));
+    return refusal.held ? message + ". " + heldMessage(refusal.file) : message;
 }
 
 }  // namespace quellmark

@@ -215,7 +215,7 @@ TEST(HeldFilesTest, ATreeWaitsForItsHeldFilesAndNamesTheOneThatStays) {
     writeFileAtomic(work / L"game.toml", "toml");
     {
         Holder scanner(work / L"obj" / L"main.o", 300ms);
-        EXPECT_EQ(removeTreeWaiting(work, {5000ms, {}}).error, 0u);
+        EXPECT_FALSE(removeTreeWaiting(work, {5000ms, {}}).error);
     }
     EXPECT_FALSE(fs::exists(work));
 
@@ -224,8 +224,108 @@ TEST(HeldFilesTest, ATreeWaitsForItsHeldFilesAndNamesTheOneThatStays) {
     Holder sync(work / L"game.toml", 3000ms);
     const TreeRemoval removal = removeTreeWaiting(work, {300ms, {}});
     EXPECT_EQ(removal.stayed, work / L"game.toml");
-    EXPECT_TRUE(heldByAnother({removal.stayed}, removal.error)) << removal.error;
+    EXPECT_EQ(removal.error, windowsError(ERROR_SHARING_VIOLATION)) << removal.error.message();
     EXPECT_FALSE(fs::exists(work / L"generated"));
+}
+
+// A file where a folder is to be removed goes alone; one that stays is
+// named with Windows' error. A code of the C library (from listing a
+// folder) keeps its own words: Windows' text for the same number would be
+// another error altogether.
+TEST(HeldFilesTest, ARemovalSaysItsErrorInItsOwnWords) {
+    TestFolder folder;
+    const fs::path inPlace = folder / L"kernel-run";
+    writeFileAtomic(inPlace, "a file");
+    EXPECT_FALSE(removeTreeWaiting(inPlace, {300ms, {}}).error);
+    EXPECT_FALSE(fs::exists(inPlace));
+
+    writeFileAtomic(inPlace, "a read-only file");
+    SetFileAttributesW(inPlace.c_str(), FILE_ATTRIBUTE_READONLY);
+    const TreeRemoval removal = removeTreeWaiting(inPlace, {300ms, {}});
+    const std::string what = "Cannot remove " + pathToUtf8(inPlace);
+    const std::string denied = fileErrorMessage(what, {inPlace}, removal.error);
+    SetFileAttributesW(inPlace.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(removal.stayed, inPlace);
+    EXPECT_EQ(removal.error, windowsError(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(denied.starts_with(what + ": ") && denied.ends_with("(error 5)")) << denied;
+
+    const std::error_code notAFolder = std::make_error_code(std::errc::not_a_directory);
+    EXPECT_EQ(fileErrorMessage(what, {inPlace}, notAFolder), what + ": " + notAFolder.message());
+    EXPECT_EQ(errorText(notAFolder).find("(error"), std::string::npos) << errorText(notAFolder);
+    EXPECT_NE(errorText(notAFolder), errorText(windowsError(static_cast<DWORD>(notAFolder.value()))));
+}
+
+// A move refused by one of its two files: the source is asked first, then
+// the target. The wait line and the message name the file that refused,
+// and only another program's hold is waited for.
+TEST(HeldFilesTest, ARefusedMoveNamesTheFileThatRefused) {
+    enum class Hold { None, WithoutDeleteSharing, SharingDeletion, WhileDeleted };
+    struct Case {
+        const char* name;
+        Hold source;
+        bool earlierGame;  // a file in the target's place (else none)
+        bool folderInPlace;
+        Hold target;
+        bool held;
+        bool namesSource;
+    };
+    const Case cases[] = {
+        {"new game held, earlier game in place", Hold::WithoutDeleteSharing, true, false, Hold::None, true, true},
+        {"new game held, first build", Hold::WithoutDeleteSharing, false, false, Hold::None, true, true},
+        {"both held", Hold::WithoutDeleteSharing, true, false, Hold::WithoutDeleteSharing, true, true},
+        {"earlier game held", Hold::None, true, false, Hold::WithoutDeleteSharing, true, false},
+        {"earlier game read by a reader sharing deletion", Hold::None, true, false, Hold::SharingDeletion, true, false},
+        {"earlier game being deleted", Hold::None, true, false, Hold::WhileDeleted, true, false},
+        {"folder in the game's place", Hold::None, false, true, Hold::None, false, false},
+    };
+    const auto hold = [](Hold how, const fs::path& path) {
+        const DWORD everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        UniqueHandle handle;
+        if (how == Hold::WithoutDeleteSharing) {
+            handle.reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        } else if (how == Hold::SharingDeletion) {
+            handle.reset(CreateFileW(path.c_str(), GENERIC_READ, everything, nullptr, OPEN_EXISTING, 0, nullptr));
+        } else if (how == Hold::WhileDeleted) {
+            // Its name stays, refusing every open, until the handle closes.
+            handle.reset(CreateFileW(path.c_str(), DELETE, everything, nullptr, OPEN_EXISTING, 0, nullptr));
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            if (handle && !SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+                handle.reset();
+            }
+        }
+        return handle;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        const fs::path source = folder / L"work" / L"QuellmarkVantorel.exe";
+        const fs::path target = folder / L"game" / L"QuellmarkVantorel.exe";
+        writeFileAtomic(source, "new");
+        if (c.earlierGame) writeFileAtomic(target, "old");
+        if (c.folderInPlace) fs::create_directories(target / L"inside");
+        const UniqueHandle sourceHolder = hold(c.source, source);
+        const UniqueHandle targetHolder = hold(c.target, target);
+        ASSERT_EQ(static_cast<bool>(sourceHolder), c.source != Hold::None);
+        ASSERT_EQ(static_cast<bool>(targetHolder), c.target != Hold::None);
+
+        Waits waits;
+        const DWORD error = moveFileWaiting(source, target, MOVEFILE_REPLACE_EXISTING, waits.patience(300ms));
+        EXPECT_NE(error, 0u);
+        EXPECT_EQ(heldByAnother({target, source}, error), c.held) << error;
+        const fs::path named = c.namesSource ? source : target;
+        if (c.held) {
+            EXPECT_EQ(waits.seen.size(), 1u);
+            if (!waits.seen.empty()) EXPECT_EQ(waits.seen[0].first, named);
+            EXPECT_EQ(fileFailureMessage("Cannot place it", {target, source}, error),
+                      "Cannot place it: " + pathToUtf8(named) +
+                          " is held by another program. A virus scan, the search indexer or a sync or backup program "
+                          "may still be reading it: wait until it is done, then try again.");
+        } else {
+            EXPECT_TRUE(waits.seen.empty());
+            EXPECT_EQ(fileFailureMessage("Cannot place it", {target, source}, error), "Cannot place it");
+        }
+        EXPECT_EQ(readFileBytes(source), "new");
+    }
 }
 
 }  // namespace

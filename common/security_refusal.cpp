@@ -22,7 +22,7 @@ const char allowFolder[] = "Allow the Quellmark Vantorel installation folder in 
 }  // namespace
 
 StartRefusal classifyStartRefusal(uint32_t code, bool programGone) {
-    if (code == accessDenied) return programGone ? StartRefusal::Security : StartRefusal::Permissions;
+    if (code == accessDenied) return programGone ? StartRefusal::Security : StartRefusal::SecurityOrPermissions;
     if (code == virusInfected || code == virusDeleted) return StartRefusal::Security;
     if (code == disabledByPolicy || code == noSaferUiByPolicy ||
         (code >= systemIntegrityFirst && code <= systemIntegrityLast) || (code >= reputationFirst && code <= reputationLast)) {
@@ -43,11 +43,12 @@ std::string startRefusalMessage(const std::string& programUtf8, uint32_t code, b
                "known, and the game is built on your PC. Turn off Smart App Control (Windows Security, App & browser "
                "control), or ask whoever manages this PC to allow the Quellmark Vantorel installation folder, then try "
                "again.";
-    case StartRefusal::Permissions:
-        return "Windows did not let " + programUtf8 + " start" + error +
-               ": access to it was denied, most likely by the permissions of its folder. Make sure your account may "
-               "read and run the files in the Quellmark Vantorel installation folder (or install it in a folder of "
-               "your own), then try again.";
+    case StartRefusal::SecurityOrPermissions:
+        return "Windows did not let " + programUtf8 + " start" + error + ": " + securitySoftwarePhrase +
+               " blocked it; if not, the permissions of its folder do not let your account run it. " + allowFolder +
+               "try again (the README's section on antivirus says how). If that does not help, make sure your "
+               "account may read and run the files in the installation folder, or install it in a folder of your "
+               "own.";
     case StartRefusal::Other: break;
     }
     return "Cannot start " + programUtf8 + error;

@@ -21,14 +21,19 @@ enum class StartRefusal {
     Other,         // a missing program, a bad format, anything else: "Cannot start <program> (error <code>)"
     Security,      // antivirus or other security software blocked or removed it
     AppControl,    // Windows' app control (Smart App Control, an application control policy) refused it
-    Permissions,   // access denied to a program that is there and readable: its folder's permissions, most likely
+    // Access denied to a program that is there and readable: security
+    // software that blocks a program without removing it gives the same
+    // code as the folder's permissions. On a per-user installation, in a
+    // folder the account owns, the first is the likelier for a program the
+    // build made or the kit brought.
+    SecurityOrPermissions,
 };
 
 // Which kind of refusal a Windows error code from a process start is.
 // programGone: the program is gone, or cannot be opened for reading, after
-// the refusal. Access denied is security software's work only then: a
-// scanner that blocks a program quarantines it or keeps it locked, while a
-// program that is there to read was refused by the permissions.
+// the refusal. Access denied is surely security software's work then (a
+// scanner that quarantines a program or keeps it locked); to a program that
+// is there to read, it may be either.
 StartRefusal classifyStartRefusal(uint32_t code, bool programGone);
 
 // The message for a start refused with code. programUtf8 is the program's full path.

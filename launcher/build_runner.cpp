@@ -1,11 +1,8 @@
 #include "launcher/build_runner.h"
 
-#include <chrono>
-#include <future>
-#include <mutex>
 #include <exception>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common/child_process_set.h"
 #include "common/installation_layout.h"
@@ -54,34 +51,18 @@ void startBuilder(ChildProcess& builder, const std::filesystem::path& installati
                   BELOW_NORMAL_PRIORITY_CLASS);
 }
 
-// The build thread of a build started while a support report is still
-// looking at what the last build left: it waits for the report's look (the
-// window never does), then starts the builder itself, under builderStart so
-// that shutdown never meets a builder half started. A start that fails is
-// told to the window as the build's error line and end.
-void startAfterReportThenWatch(HWND window, ChildProcess& builder, const std::filesystem::path& installation,
-                               const std::shared_future<void>& reportLooked, std::mutex& builderStart,
-                               WorkerResults& workerResults, const std::atomic<bool>& quitting) {
-    while (reportLooked.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready && !quitting.load()) {
-    }
-    {
-        const std::lock_guard<std::mutex> starting(builderStart);
-        try {
-            if (quitting.load()) throw std::runtime_error("The launcher is closing.");
-            startBuilder(builder, installation);
-        } catch (const std::exception& error) {
-            workerResults.post(window, {WorkerResult::Kind::BuildLine, -1, utf8ToWide(error.what())});
-            workerResults.post(window, {WorkerResult::Kind::BuildFinished, 1, {}});
-            return;
-        }
-    }
-    watchBuilder(window, builder.process(), builder.output(), workerResults, quitting);
-}
-
 }  // namespace
 
 bool startBuild(LauncherModel& model) {
     if (model.state == Building || model.state == GameRunning) return false;
+    // A support report being written looks at the last build's logs, stamp
+    // and files first, and the builder empties, removes and replaces them:
+    // the build starts when the report's look ends (onLastBuildRead), a
+    // moment later, here on the window thread. The window never waits.
+    if (model.reportLooksAtLastBuild) {
+        model.buildAfterReportLook = true;
+        return true;
+    }
     model.buildThread.join();
     model.state = Building;
     model.progressPercent = 0;
@@ -91,35 +72,19 @@ bool startBuild(LauncherModel& model) {
 
     releaseBuilder(model);
     model.builderProcess = std::make_unique<ChildProcess>();
-    // A support report being written looks at the last build's logs, stamp
-    // and files first; the builder empties, removes and replaces them. The
-    // builder then starts once the report has looked, on the build thread.
-    const bool reportLooking = model.reportReadLastBuild.valid() &&
-                               model.reportReadLastBuild.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    if (!reportLooking) {
-        try {
-            startBuilder(*model.builderProcess, model.folders.installation);
-        } catch (const std::exception& error) {
-            releaseBuilder(model);
-            model.state = BuildFailed;
-            model.buildErrorText = utf8ToWide(error.what());
-            repaint(model);
-            return true;
-        }
+    try {
+        startBuilder(*model.builderProcess, model.folders.installation);
+    } catch (const std::exception& error) {
+        releaseBuilder(model);
+        model.state = BuildFailed;
+        model.buildErrorText = utf8ToWide(error.what());
+        repaint(model);
+        return true;
     }
     try {
-        if (reportLooking) {
-            model.buildThread.start([window = model.window, &builder = *model.builderProcess,
-                                     installation = model.folders.installation,
-                                     reportLooked = model.reportReadLastBuild.share(), &starting = model.builderStart,
-                                     &results = model.workerResults, &quitting = model.quitting] {
-                startAfterReportThenWatch(window, builder, installation, reportLooked, starting, results, quitting);
-            });
-        } else {
-            model.buildThread.start([window = model.window, process = model.builderProcess->process(),
-                                     output = model.builderProcess->output(), &results = model.workerResults,
-                                     &quitting = model.quitting] { watchBuilder(window, process, output, results, quitting); });
-        }
+        model.buildThread.start([window = model.window, process = model.builderProcess->process(),
+                                 output = model.builderProcess->output(), &results = model.workerResults,
+                                 &quitting = model.quitting] { watchBuilder(window, process, output, results, quitting); });
     } catch (const std::exception& error) {
         // Nobody would read the builder's output or see it end: it is ended
         // through its job now, rather than "Building" lasting for ever.
@@ -129,6 +94,11 @@ bool startBuild(LauncherModel& model) {
         repaint(model);
     }
     return true;
+}
+
+void onLastBuildRead(LauncherModel& model) {
+    model.reportLooksAtLastBuild = false;
+    if (std::exchange(model.buildAfterReportLook, false)) startBuild(model);
 }
 
 void applyBuildLine(LauncherModel& model, int32_t percent, const std::wstring& text) {

@@ -14,9 +14,13 @@
 namespace quellmark::launcher {
 
 // Starts a build unless one runs or the game runs; moves to Building (or
-// BuildFailed when the builder cannot be started). Returns false when it
-// did nothing.
+// BuildFailed when the builder cannot be started). While a support report
+// still looks at the last build, the build is only noted, and starts when
+// the look ends. Returns false when it did nothing.
 bool startBuild(LauncherModel& model);
+// The LastBuildRead result on the window thread: the support report has seen
+// what the last build left; a build asked for meanwhile starts now.
+void onLastBuildRead(LauncherModel& model);
 // A BuildLine result on the window thread: a percent with the step's name, or
 // -1 with the builder's error.
 void applyBuildLine(LauncherModel& model, int32_t percent, const std::wstring& text);

@@ -1,10 +1,9 @@
 #include "launcher/build_runner.h"
 
-#include <future>
-
 #include "common/files.h"
 #include "common/text.h"
 #include "launcher/page_test_support.h"
+#include "launcher/support_report.h"
 
 namespace quellmark::launcher {
 namespace {
@@ -59,38 +58,68 @@ TEST_F(BuildRunnerTest, ThreadThatCannotStartFailsTheBuild) {
     releaseBuilder(model);
 }
 
-// A support report still looking at what the last build left when a build
-// starts: the window thread goes on at once ("Building"), and the builder
-// starts on the build thread once the report has looked, never before. A
-// builder that cannot start then fails the build with its start error.
-TEST_F(BuildRunnerTest, ABuildStartedWhileAReportLooksStartsTheBuilderOnlyAfterTheLook) {
+// A build asked for while a support report still looks at what the last
+// build left: nothing starts and nothing changes until the report's thread
+// says it has looked; then the builder starts here, on the window thread,
+// and only then the build thread. A builder that cannot start fails the
+// build at once, without a build thread.
+TEST_F(BuildRunnerTest, ABuildAskedForWhileAReportLooksStartsOnTheWindowThreadWhenTheLookEnds) {
     const std::filesystem::path builder = model.folders.installation / L"QuellmarkBuilder.exe";
-    const auto handleResults = [&] {
-        for (const WorkerResult& result : model.workerResults.take()) {
-            if (result.kind == WorkerResult::Kind::BuildLine) applyBuildLine(model, result.value, result.text);
-            if (result.kind == WorkerResult::Kind::BuildFinished) finishBuild(model, static_cast<DWORD>(result.value));
-        }
-    };
     for (const bool builderThere : {true, false}) {
         if (builderThere) {
             ASSERT_TRUE(CopyFileW(QUELLMARK_CHILD_HELPER_EXE, builder.c_str(), FALSE));
         } else {
             std::filesystem::remove(builder);
         }
-        std::promise<void> looked;
-        model.reportReadLastBuild = looked.get_future();
         model.state = BuildFailed;
+        model.buildErrorText = L"the last build's error";
+        startSupportReportInLogs(model);
+        ASSERT_TRUE(model.reportLooksAtLastBuild);
         ASSERT_TRUE(startBuild(model));
-        EXPECT_EQ(model.state, Building);
-        // The helper as the builder ends at once: started early, it would have reported its end by now.
-        Sleep(500);
-        EXPECT_TRUE(model.workerResults.take().empty()) << "the builder started before the report had looked";
-        looked.set_value();
-        model.buildThread.join();
-        handleResults();
+        // The report may have looked already: its result waits for the window thread.
+        EXPECT_EQ(model.state, BuildFailed);
+        EXPECT_EQ(model.buildErrorText, L"the last build's error");
+        EXPECT_FALSE(model.builderProcess);
+        EXPECT_FALSE(model.buildThread.joinable());
+
+        bool looked = false;
+        bool finished = false;
+        const ULONGLONG deadline = GetTickCount64() + 60000;
+        while (!(looked && finished) && GetTickCount64() < deadline) {
+            for (const WorkerResult& result : model.workerResults.take()) {
+                switch (result.kind) {
+                case WorkerResult::Kind::LastBuildRead:
+                    onLastBuildRead(model);
+                    looked = true;
+                    EXPECT_FALSE(model.reportLooksAtLastBuild);
+                    if (builderThere) {
+                        // Started by this call, on this thread, before the thread that follows it.
+                        EXPECT_EQ(model.state, Building);
+                        EXPECT_TRUE(model.builderProcess && model.builderProcess->process() != nullptr);
+                        EXPECT_TRUE(model.buildThread.joinable());
+                    } else {
+                        EXPECT_EQ(model.state, BuildFailed);
+                        EXPECT_EQ(model.buildErrorText, L"Cannot start " + builder.wstring() + L" (error 2)");
+                        EXPECT_FALSE(model.builderProcess);
+                        EXPECT_FALSE(model.buildThread.joinable());
+                        finished = true;
+                    }
+                    break;
+                case WorkerResult::Kind::BuildLine: applyBuildLine(model, result.value, result.text); break;
+                case WorkerResult::Kind::BuildFinished:
+                    EXPECT_TRUE(looked) << "the build ended before the report had looked";
+                    finishBuild(model, static_cast<DWORD>(result.value));
+                    finished = true;
+                    break;
+                case WorkerResult::Kind::ReportWritten: model.reportThread.join(); break;
+                default: break;
+                }
+            }
+            Sleep(10);
+        }
+        ASSERT_TRUE(looked && finished) << builderThere;
+        model.reportThread.join();
         EXPECT_EQ(model.state, BuildFailed) << builderThere;  // no stamp either way
-        EXPECT_EQ(model.buildErrorText, builderThere ? L"see the build log in the Logs folder."
-                                                     : L"Cannot start " + builder.wstring() + L" (error 2)");
         EXPECT_FALSE(model.builderProcess);
     }
 }

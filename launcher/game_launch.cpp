@@ -1,11 +1,12 @@
 #include "launcher/game_launch.h"
 
 #include <exception>
+#include <optional>
 
+#include "common/detached_process.h"
 #include "common/security_refusal.h"
 #include "common/shared_files.h"
 #include "common/text.h"
-#include "common/win_handle.h"
 #include "launcher/build_check.h"
 #include "launcher/settings/settings_files.h"
 
@@ -57,18 +58,10 @@ GameStart launchGame(LauncherModel& model, bool headless) {
     } catch (const std::exception&) {
         return {};
     }
-    std::wstring commandLine = gameCommandLine(folders, headless);
-
-    UniqueHandle log(CreateFileW(gameLogPath(folders.userData).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    UniqueHandle input = openNullDevice(GENERIC_READ);
-    if (!log || !input) return {};
-
-    PROCESS_INFORMATION info{};
     try {
-        info = createProcessWithHandles(gameExecutable(folders), std::move(commandLine),
-                                        CREATE_NO_WINDOW | HIGH_PRIORITY_CLASS, environment,
-                                        folders.installation.wstring(), {input.get(), log.get(), log.get(), false});
+        model.gameProcess = startDetached(gameExecutable(folders), gameCommandLine(folders, headless),
+                                          CREATE_NO_WINDOW | HIGH_PRIORITY_CLASS, environment, folders.installation,
+                                          gameLogPath(folders.userData));
     } catch (const StartRefused& refused) {
         if (refused.kind() != StartRefusal::Other) return {false, utf8ToWide(refused.what())};
         // The stamp vouched for it when the state became Ready. Gone now, the
@@ -83,20 +76,19 @@ GameStart launchGame(LauncherModel& model, bool headless) {
     } catch (const std::exception&) {
         return {};
     }
-    CloseHandle(info.hThread);
-    model.gameProcess.reset(info.hProcess);
     return {true, {}};
 }
 
 void watchGameExit(LauncherModel& model) {
-    if (!model.gameProcess || WaitForSingleObject(model.gameProcess.get(), 0) == WAIT_TIMEOUT) return;
-    DWORD exitCode = 0;
-    if (!GetExitCodeProcess(model.gameProcess.get(), &exitCode)) exitCode = 0;
+    if (!model.gameProcess) return;
+    // An exit code that cannot be read is no reason to warn.
+    const std::optional<DWORD> exitCode = exitCodeIfEnded(model.gameProcess.get(), 0);
+    if (!exitCode) return;
     model.gameProcess.reset();
 
     settleBuiltState(model);
     repaint(model);
-    if (exitCode != 0) {
+    if (*exitCode != 0) {
         MessageBoxW(model.window,
                     L"The game stopped unexpectedly. The Logs folder has the details. Your saves are kept separately.",
                     L"Quellmark Vantorel", MB_ICONWARNING | MB_OK);

@@ -56,10 +56,7 @@ void runMessageLoop(HWND window) {
 void shutDown(LauncherModel& model) {
     model.quitting.exchange(true);
     if (model.discCheckThread.joinable()) model.discCheckThread.join();
-    {
-        const std::lock_guard<std::mutex> starting(model.builderStart);
-        if (model.builderProcess) model.builderProcess->terminate();
-    }
+    if (model.builderProcess) model.builderProcess->terminate();
     if (model.buildThread.joinWithin(std::chrono::milliseconds(10000))) {
         releaseBuilder(model);
     } else {

@@ -14,9 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -75,18 +73,16 @@ struct LauncherModel {
     std::atomic<bool> quitting{false};
     UniqueHandle gameProcess;
     std::unique_ptr<ChildProcess> builderProcess;
-    // Held by the build thread while it starts the builder (when a support
-    // report was still reading the last build), and by shutdown while it
-    // ends the builder: the one never meets a builder half started.
-    std::mutex builderStart;
     std::thread discCheckThread;
     WorkerThread buildThread;
     // Writes the support report for the "Logs folder" button; joined when it reports.
     WorkerThread reportThread;
-    // Ready once that report has seen what the last build left (its logs,
-    // its stamp, its files' sizes and times), which a new build empties,
-    // removes and replaces (invalid before the first report).
-    std::future<void> reportReadLastBuild;
+    // Set while that report has not yet seen what the last build left (its
+    // logs, its stamp, its files' sizes and times), which a new build
+    // empties, removes and replaces; its LastBuildRead result clears it.
+    bool reportLooksAtLastBuild = false;
+    // A build asked for meanwhile, started when that look ends.
+    bool buildAfterReportLook = false;
 };
 
 enum class Page { Home, Settings, Controls };

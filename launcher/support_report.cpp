@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <future>
-#include <memory>
 #include <system_error>
+#include <utility>
 
 #include "common/build_protocol.h"
 #include "common/files.h"
@@ -381,19 +380,23 @@ int runSupportReport(LauncherModel& model, const std::wstring& file) {
 
 void startSupportReportInLogs(LauncherModel& model) {
     if (model.reportThread.joinable()) return;
-    // Shared: the thread's work is copied into a std::function, and a promise cannot be.
-    auto lastBuildRead = std::make_shared<std::promise<void>>();
-    model.reportReadLastBuild = lastBuildRead->get_future();
     try {
         model.reportThread.start([window = model.window, folders = model.folders, catalogue = model.settings,
-                                  &results = model.workerResults, &quitting = model.quitting, lastBuildRead] {
+                                  &results = model.workerResults, &quitting = model.quitting] {
+            bool told = false;
+            const auto lastBuildRead = [&] {
+                if (!std::exchange(told, true)) results.post(window, {WorkerResult::Kind::LastBuildRead, 0, {}});
+            };
             writeSupportReport(logsFolder(folders.userData) / supportReportName, folders, catalogue, quitting,
-                               [&lastBuildRead] { lastBuildRead->set_value(); });
+                               lastBuildRead);
+            // A report that failed before its look holds no build up either.
+            lastBuildRead();
             results.post(window, {WorkerResult::Kind::ReportWritten, 0, {}});
         });
+        model.reportLooksAtLastBuild = true;
     } catch (const std::exception&) {
         // No thread, no report: the folder still opens, as it does when no
-        // problem is shown. The promise is gone with the work, so no build waits.
+        // problem is shown, and no build waits.
     }
 }
 

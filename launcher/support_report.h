@@ -42,8 +42,9 @@ int runSupportReport(LauncherModel& model, const std::wstring& file);
 // The thread gets the folders and settings by value and posts ReportWritten
 // when done; a click while a report is being written starts no second one.
 // A report that cannot be written, or whose thread cannot be started, is
-// skipped. reportReadLastBuild becomes ready once the report has read what
-// the last build left (startBuild waits for it).
+// skipped. Until the report has read what the last build left, the model's
+// reportLooksAtLastBuild holds a new build back; the thread then posts
+// LastBuildRead (also when the report failed before).
 void startSupportReportInLogs(LauncherModel& model);
 
 }  // namespace quellmark::launcher

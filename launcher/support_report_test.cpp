@@ -8,9 +8,6 @@
 
 #include <windows.h>
 
-#include <chrono>
-#include <future>
-
 #include "common/text.h"
 #include "common/tool_path.h"
 #include "launcher/launcher.h"
@@ -287,8 +284,7 @@ TEST(SupportReportTest, AReportWhoseThreadCannotStartHoldsNothingUp) {
     model.reportThread.refuseNextStart();
     EXPECT_NO_THROW(startSupportReportInLogs(model));
     EXPECT_FALSE(model.reportThread.joinable());
-    ASSERT_TRUE(model.reportReadLastBuild.valid());
-    EXPECT_EQ(model.reportReadLastBuild.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_FALSE(model.reportLooksAtLastBuild);
     EXPECT_FALSE(std::filesystem::exists(folder / L"user"));
 }
 

@@ -131,6 +131,7 @@ void applyWorkerResults(LauncherModel& model) {
         case WorkerResult::Kind::DiscChecked: onDiscChecked(model, result.value != 0); break;
         case WorkerResult::Kind::BuildLine: applyBuildLine(model, result.value, result.text); break;
         case WorkerResult::Kind::BuildFinished: finishBuild(model, static_cast<DWORD>(result.value)); break;
+        case WorkerResult::Kind::LastBuildRead: onLastBuildRead(model); break;
         case WorkerResult::Kind::ReportWritten: model.reportThread.join(); break;
         }
     }

@@ -18,9 +18,9 @@ namespace quellmark::launcher {
 constexpr UINT MSG_WORKER_RESULTS = WM_APP + 1;
 
 struct WorkerResult {
-    enum class Kind { DiscProgress, DiscChecked, BuildLine, BuildFinished, ReportWritten };
+    enum class Kind { DiscProgress, DiscChecked, BuildLine, BuildFinished, LastBuildRead, ReportWritten };
     Kind kind;
-    int32_t value;      // percent; 1/0 verified; a build line's percent or -1; the builder's exit code; 0
+    int32_t value;      // percent; 1/0 verified; a build line's percent or -1; the builder's exit code; 0; 0
     std::wstring text;  // a build line's text
 };
 

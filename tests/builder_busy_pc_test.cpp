@@ -68,6 +68,35 @@ TEST(BuilderBusyPcTest, AWaitForAHeldFileIsLogged) {
     EXPECT_GE(std::stoi(log.substr(start + 8, end - start - 8)), 1000);
 }
 
+// A rebuild whose freshly linked game a scanner keeps past the wait: the
+// message and the log's wait line name that file, work\QuellmarkVantorel.exe,
+// never the earlier game in game\, which stays as it was. (The linker
+// waits until the scanner holds its output, so the hold is there before the move.)
+TEST(BuilderBusyPcTest, AHeldNewGameIsTheFileNamed) {
+    TestFolder folder;
+    KitOptions options;
+    options.prebuilt = true;
+    const KitInfo kit = writeKit(folder / "Quellmark", options);
+    addControl(kit.root, "g++.wait_until_held_ms=20000");
+    const fs::path earlier = gameExecutablePath(kit.root / "game");
+    const std::string earlierGame = readFileBytes(earlier);
+    const BuildRun run = [&] {
+        ScannerBeside scanner(scannerExe, L"hold", kit.root, 50, 120000);
+        return runBuilderOn(kit);
+    }();
+    EXPECT_EQ(run.process.exitCode, 1u);
+    const fs::path linked = gameExecutablePath(kit.root / "work");
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "ERROR Cannot place the game in the installation folder: " + pathToUtf8(linked) +
+                                    " is held by another program. A virus scan, the search indexer or a sync or "
+                                    "backup program may still be reading it: wait until it is done, then try again.");
+    EXPECT_TRUE(logHasLineWith(kit, " ms for " + pathToUtf8(linked) + ", held by another program"))
+        << readFileBytes(kit.root / "build.log");
+    EXPECT_FALSE(logHasLineWith(kit, " ms for " + pathToUtf8(earlier)));
+    EXPECT_EQ(readFileBytes(earlier), earlierGame);
+    EXPECT_FALSE(fs::exists(kit.root / "game" / "build-stamp.json"));
+}
+
 TEST(BuilderBusyPcTest, AGameTakenByAQuarantineIsNamedAndGetsNoStamp) {
     TestFolder folder;
     const KitInfo kit = writeKit(folder / "Quellmark");

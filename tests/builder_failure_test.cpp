@@ -71,6 +71,7 @@ FailureCase entryThatStays(const std::string& name, const fs::path& relative, bo
                 },
             .prepare =
                 [relative](const KitInfo& kit) {
+                    fs::remove_all(kit.root / relative);  // an earlier build's folder, where the file goes
                     writeFileAtomic(kit.root / relative, "kept");
                     SetFileAttributesW((kit.root / relative).c_str(), FILE_ATTRIBUTE_READONLY);
                 },
@@ -265,6 +266,10 @@ std::vector<FailureCase> failureCases() {
 
         entryThatStays("RunFolderEntryThatStays", "work\\kernel-run\\saves\\card1.mcd", true),
         entryThatStays("KernelCacheEntryThatStays", "game\\cache\\stale.bin", true),
+        // A read-only file where the folder itself goes: removed as a file,
+        // which fails with Windows' error in Windows' words.
+        entryThatStays("RunFolderIsAReadOnlyFile", "work\\kernel-run", true),
+        entryThatStays("KernelCacheIsAReadOnlyFile", "game\\cache", true),
 
         {.name = "BootTimeoutZero", .message = text("Invalid kernel recipe."),
          .options = [](KitOptions& options) { options.bootTimeoutSeconds = 0; }, .gameNeverStarts = true},

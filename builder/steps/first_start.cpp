@@ -95,7 +95,7 @@ PageMap runFirstStart(BuildContext& context, const JsonValue& kernel) {
     if (timeLimit < 1 || timeLimit > INT32_MAX) failBuild("Invalid kernel recipe.");
 
     const fs::path runFolder = context.workFolder / L"kernel-run";
-    if (const TreeRemoval removal = removeTreeWaiting(runFolder, context.filePatience()); removal.error != 0) {
+    if (const TreeRemoval removal = removeTreeWaiting(runFolder, context.filePatience()); removal.error) {
         failBuild(fileErrorMessage("Cannot remove " + pathToUtf8(removal.stayed), {removal.stayed}, removal.error));
     }
     const fs::path memoryCards = runFolder / savesFolderName;

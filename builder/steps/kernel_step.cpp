@@ -93,7 +93,7 @@ void compileCaptures(BuildContext& context, const std::vector<fs::path>& capture
 void removeKernelCache(BuildContext& context) {
     const fs::path cacheRoot = kernelCacheRoot(context.gameFolder);
     const TreeRemoval removal = removeTreeWaiting(cacheRoot, context.filePatience());
-    if (removal.error != 0) {
+    if (removal.error) {
         failBuild(fileErrorMessage("Cannot remove " + pathToUtf8(removal.stayed), {removal.stayed}, removal.error));
     }
 }

@@ -35,6 +35,21 @@ std::wstring fromAnsiCodePage(const std::string& text) {
     return wide;
 }
 
+// Waits until another program (a scanner beside the test) holds path
+// without sharing deletion, so that the builder's move of it meets the hold
+// however fast it comes; gives up after limit milliseconds.
+void waitUntilHeld(const fs::path& path, int64_t limit) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limit);
+    while (GetTickCount64() < deadline) {
+        const HANDLE handle = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return;
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        Sleep(10);
+    }
+    say("g++: " + pathToUtf8(path) + " was not held within " + std::to_string(limit) + " ms\n");
+}
+
 int link(Run& run) {
     const std::vector<std::string>& args = run.args();
     std::vector<std::string> arguments;
@@ -96,6 +111,7 @@ int link(Run& run) {
     if (run.fault("short_output") == "1") image = "MZ too short";
     if (run.fault("wrong_output") == "1") image[image.size() - 2] ^= 0x01;
     if (run.fault("skip_output") != "1") writeFileAtomic(utf8ToWide(output), image);
+    if (const int64_t limit = run.controlNumber("wait_until_held_ms", 0); limit > 0) waitUntilHeld(utf8ToWide(output), limit);
     return 0;
 }
 

@@ -116,7 +116,7 @@ TEST(SupportReportWindowTest, LogsFolderHoldsAReportAfterAFailedBuild) {
     addControl(kit.root, "quorrix-game.exit_code=1");
     // The report looks at the built game's kernel files first and hashes
     // them later: a big one never holds the window, which shows "Building"
-    // at once (the builder starts once the report has looked).
+    // within moments (the build starts once the report has looked, before it hashes).
     makeSparseFile(kit.root / L"game" / L"cache" / utf8ToWide(kit.cacheDir) / utf8ToWide(kit.kernelFiles.front()),
                    3ll * 1024 * 1024 * 1024);
     fs::remove(report);
