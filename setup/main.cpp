@@ -23,6 +23,7 @@
 //                                     found, never the protocol; the refusal
 //                                     is the script's to show
 //   --import-message <installation>   the last import's refusal, from its log
+//   --resolve <folder>                the folder as the system resolves it
 //   --choose-folder <folder> <deepest> <registered installation> <payload KB> <build KB>
 //                                     the folder to install into, or why not
 //   --prepare <installation>          makes the folder; answers the outermost
@@ -162,6 +163,11 @@ const std::map<std::wstring, Command>& installerCommands() {
         {L"--import-message",
          {1, [](Output& output, const Arguments& a) {
               output.text(lastImportError(a[0]));
+              return 0;
+          }}},
+        {L"--resolve",
+         {1, [](Output& output, const Arguments& a) {
+              output.text(pathToUtf8(resolvedFolder(a[0])));
               return 0;
           }}},
         {L"--choose-folder",
