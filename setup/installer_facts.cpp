@@ -78,7 +78,6 @@ std::vector<NsisDefine> installerFacts(const fs::path& payload, const std::strin
         {"DISC_SHEET", relativeText(cueSheetPath(none).relative_path())},
         {"GAME_EXE", relativeText(gameExecutablePath(gameFolderOf(none)).relative_path())},
         {"USER_DATA_FOLDER", wideToUtf8(userDataFolder().filename().wstring())},
-        {"STAGING_FOLDER", wideToUtf8(stagingFolderName)},
         {"PAYLOAD_LIST_NAME", wideToUtf8(payloadListName)},
         {"SETUP_MUTEX", wideToUtf8(setupMutexName)},
         {"LAUNCHER_MUTEX", wideToUtf8(launcherMutexName)},

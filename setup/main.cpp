@@ -23,12 +23,14 @@
 //                                     found, never the protocol; the refusal
 //                                     is the script's to show
 //   --import-message <installation>   the last import's refusal, from its log
+//   --option <"/NAME=">               the option's value in setup's command line
+//                                     (setup/command_line_option.h)
 //   --resolve <folder>                the folder as the system resolves it
 //   --choose-folder <folder> <deepest> <registered installation> <payload KB> <build KB>
 //                                     the folder to install into, or why not
 //   --prepare <installation>          makes the folder; answers the outermost
 //                                     folder it made
-//   --place <installation> <setup program>
+//   --place <staging folder> <installation> <setup program>
 //                                     places the unpacked payload (setup/payload_placement.h)
 //   --installed-kb <installation>     what the listed files take
 //   --uninstall <installation>        removes what setup and the builds made (setup/uninstall.h)
@@ -52,6 +54,7 @@
 #include "common/held_files.h"
 #include "common/text.h"
 #include "common/tool_path.h"
+#include "setup/command_line_option.h"
 #include "setup/disc_import.h"
 #include "setup/folder_check.h"
 #include "setup/import_error.h"
@@ -165,6 +168,14 @@ const std::map<std::wstring, Command>& installerCommands() {
               output.text(lastImportError(a[0]));
               return 0;
           }}},
+        {L"--option",
+         {1, [](Output& output, const Arguments& a) {
+              std::wstring commandLine(32768, L'\0');
+              commandLine.resize(GetEnvironmentVariableW(setupCommandLineVariable, commandLine.data(),
+                                                         static_cast<DWORD>(commandLine.size())));
+              output.text(wideToUtf8(commandLineOption(commandLine, a[0])));
+              return 0;
+          }}},
         {L"--resolve",
          {1, [](Output& output, const Arguments& a) {
               output.text(pathToUtf8(resolvedFolder(a[0])));
@@ -183,8 +194,8 @@ const std::map<std::wstring, Command>& installerCommands() {
               return 0;
           }}},
         {L"--place",
-         {2, [](Output& output, const Arguments& a) {
-              placePayload(a[0], a[1], setupPatience, [&](const std::string& problem) { output.line(problem); });
+         {3, [](Output& output, const Arguments& a) {
+              placePayload(a[0], a[1], a[2], setupPatience, [&](const std::string& problem) { output.line(problem); });
               return 0;
           }}},
         {L"--installed-kb",

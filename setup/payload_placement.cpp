@@ -40,7 +40,8 @@ std::vector<std::wstring> discFilesToKeep(const fs::path& installation, const st
 }
 
 void placeWaiting(const fs::path& from, const fs::path& to, const FilePatience& patience) {
-    const DWORD error = moveFileWaiting(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, patience);
+    const DWORD error =
+        moveFileWaiting(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH, patience);
     if (error != 0) throw std::runtime_error(fileErrorMessage("Cannot write " + pathToUtf8(to), {to, from}, error));
 }
 
@@ -57,14 +58,11 @@ fs::path makeInstallationFolder(const fs::path& installation) {
     std::error_code error;
     fs::create_directories(installation, error);
     if (!present(installation)) throw std::runtime_error("Cannot write in the folder " + pathToUtf8(installation) + ".");
-    // What a stopped setup left unpacked is unpacked again whole.
-    removeTreeWaiting(installation / stagingFolderName, {scannerFileWait, {}});
     return outermost;
 }
 
-void placePayload(const fs::path& installation, const fs::path& setupProgram, const FilePatience& patience,
-                  const std::function<void(const std::string&)>& report) {
-    const fs::path staging = installation / stagingFolderName;
+void placePayload(const fs::path& staging, const fs::path& installation, const fs::path& setupProgram,
+                  const FilePatience& patience, const std::function<void(const std::string&)>& report) {
     const std::optional<std::vector<std::wstring>> carried = readPathList(staging / payloadListName);
     if (!carried) throw std::runtime_error("Setup's files were not unpacked into " + pathToUtf8(staging) + ".");
     const fs::path listPath = installedFilesListPath(installation);

@@ -1,8 +1,9 @@
 // Placing the files an installer carries. The installer unpacks them into a
-// staging folder inside the installation (the same disk, so each file is
-// moved into place, whole, in one step) and the engine moves each file the
-// carried list names over its old copy, waiting while a scanner holds
-// either end. A repair or an upgrade writes the whole kit again: files that
+// staging folder of its own (its plug-ins folder) and the engine moves each
+// file the carried list names over its old copy, waiting while a scanner
+// holds either end: in one step on the same disk, copied over it from
+// another, so that a repair on a nearly full disk needs room only for
+// what is missing, as the folder check counts. A repair or an upgrade writes the whole kit again: files that
 // the last setup listed and this one does not carry are removed (an older
 // kit's tools), the disc the import placed stays, and nothing unlisted is
 // touched. The list of installed files names every file placed so far at
@@ -18,8 +19,7 @@
 
 namespace quellmark::setup {
 
-// The staging folder below the installation, and the carried list inside it.
-inline constexpr wchar_t stagingFolderName[] = L"setup-payload.tmp";
+// The carried list, at the top of the staging folder.
 inline constexpr wchar_t payloadListName[] = L"payload-files.txt";
 // The copy of setup kept in the installation for Modify and Repair in the apps list.
 inline constexpr wchar_t setupCopyName[] = L"QuellmarkSetup.exe";
@@ -40,7 +40,8 @@ std::filesystem::path makeInstallationFolder(const std::filesystem::path& instal
 // the staging folder. report gets a line for each file that could not be
 // removed (the rest of the work goes on). Fails with the player's message
 // when a file cannot be placed.
-void placePayload(const std::filesystem::path& installation, const std::filesystem::path& setupProgram,
+void placePayload(const std::filesystem::path& staging, const std::filesystem::path& installation,
+                  const std::filesystem::path& setupProgram,
                   const FilePatience& patience, const std::function<void(const std::string&)>& report);
 
 }  // namespace quellmark::setup

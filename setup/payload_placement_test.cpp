@@ -22,14 +22,16 @@ void write(const fs::path& file, const std::string& text) {
     writeFileAtomic(file, text);
 }
 
-// Unpacks a payload into the staging folder as the installer does, with its list.
-void stage(const fs::path& installation, const std::vector<std::pair<std::wstring, std::string>>& files) {
+// Unpacks a payload into a staging folder as the installer does, with its list.
+fs::path stage(const TestFolder& folder, const std::vector<std::pair<std::wstring, std::string>>& files) {
+    const fs::path staging = folder / L"staging";
     std::vector<std::wstring> list;
     for (const auto& [name, text] : files) {
-        write(installation / stagingFolderName / name, text);
+        write(staging / name, text);
         list.push_back(name);
     }
-    writePathList(installation / stagingFolderName / payloadListName, list, patience);
+    writePathList(staging / payloadListName, list, patience);
+    return staging;
 }
 
 std::vector<std::wstring> listed(const fs::path& installation) {
@@ -44,15 +46,16 @@ TEST(PayloadPlacementTest, AFirstInstallationPlacesAndListsThePayload) {
     EXPECT_EQ(makeInstallationFolder(installation), installation);
     EXPECT_EQ(makeInstallationFolder(installation), fs::path());
     write(folder / L"setup.exe", "setup");
-    stage(installation, {{L"QuellmarkLauncher.exe", "launcher"}, {L"kit\\defaults\\keybinds.ini", "keys"}});
+    const fs::path staging =
+        stage(folder, {{L"QuellmarkLauncher.exe", "launcher"}, {L"kit\\defaults\\keybinds.ini", "keys"}});
     std::vector<std::string> problems;
-    placePayload(installation, folder / L"setup.exe", patience, [&](const std::string& p) { problems.push_back(p); });
+    placePayload(staging, installation, folder / L"setup.exe", patience, [&](const std::string& p) { problems.push_back(p); });
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(readFileBytes(installation / L"QuellmarkLauncher.exe"), "launcher");
     EXPECT_EQ(readFileBytes(keyLayoutPath(installation)), "keys");
     EXPECT_EQ(readFileBytes(installation / setupCopyName), "setup");
     EXPECT_TRUE(fs::is_directory(installation / L"disc"));
-    EXPECT_FALSE(fs::exists(installation / stagingFolderName));
+    EXPECT_FALSE(fs::exists(staging));
     EXPECT_EQ(listed(installation), (std::vector<std::wstring>{L"QuellmarkLauncher.exe", L"kit\\defaults\\keybinds.ini"}));
 }
 
@@ -70,8 +73,8 @@ TEST(PayloadPlacementTest, ARepairReplacesTheKitAndKeepsTheDiscAndThePlayersFile
     write(keyLayoutPath(installation), "my keys");
     writePathList(installedFilesListPath(installation),
                   {L"kit\\tool.exe", L"kit\\oldtool\\old.exe", L"disc\\Quellmark.bin", L"..\\outside.txt"}, patience);
-    stage(installation, {{L"kit\\tool.exe", "tool 2"}, {L"kit\\defaults\\keybinds.ini", "keys"}});
-    placePayload(installation, {}, patience, [](const std::string&) {});
+    const fs::path staging = stage(folder, {{L"kit\\tool.exe", "tool 2"}, {L"kit\\defaults\\keybinds.ini", "keys"}});
+    placePayload(staging, installation, {}, patience, [](const std::string&) {});
     EXPECT_EQ(readFileBytes(installation / L"kit\\tool.exe"), "tool 2");
     EXPECT_FALSE(fs::exists(installation / L"kit\\oldtool"));
     EXPECT_EQ(readFileBytes(installation / L"kit\\mine.txt"), "player");
@@ -88,10 +91,10 @@ TEST(PayloadPlacementTest, AFolderInAFilesPlaceIsRefusedAtOnceAndThePlacedFilesS
     TestFolder folder;
     const fs::path installation = folder / L"install";
     write(installation / L"game.toml\\inside.txt", "x");
-    stage(installation, {{L"a.exe", "a"}, {L"game.toml", "config"}});
+    const fs::path staging = stage(folder, {{L"a.exe", "a"}, {L"game.toml", "config"}});
     const auto started = std::chrono::steady_clock::now();
     try {
-        placePayload(installation, {}, {std::chrono::milliseconds(30000), {}}, [](const std::string&) {});
+        placePayload(staging, installation, {}, {std::chrono::milliseconds(30000), {}}, [](const std::string&) {});
         FAIL() << "placed over a folder";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()).rfind("Cannot write " + (installation / L"game.toml").string() + ": ", 0), 0u)
@@ -109,7 +112,7 @@ TEST(PayloadPlacementTest, AFileHeldByAReaderIsReplacedOnceItLetsGo) {
     const fs::path installation = folder / L"install";
     for (const DWORD sharing : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE}}) {
         write(installation / L"game.toml", "old");
-        stage(installation, {{L"game.toml", "new"}});
+        const fs::path staging = stage(folder, {{L"game.toml", "new"}});
         HANDLE held = CreateFileW((installation / L"game.toml").c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -117,7 +120,7 @@ TEST(PayloadPlacementTest, AFileHeldByAReaderIsReplacedOnceItLetsGo) {
             Sleep(500);
             CloseHandle(held);
         });
-        placePayload(installation, {}, patience, [](const std::string&) {});
+        placePayload(staging, installation, {}, patience, [](const std::string&) {});
         letGo.join();
         EXPECT_EQ(readFileBytes(installation / L"game.toml"), "new") << "sharing " << sharing;
     }

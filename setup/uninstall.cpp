@@ -69,7 +69,6 @@ void uninstall(const fs::path& installation, const FilePatience& patience,
           fs::path(listPath.wstring() + L".new"), fs::path(listPath.wstring() + L".tmp")}) {
         remove(file);
     }
-    removeTreeWaiting(installation / stagingFolderName, patience);
     // The settings files stay (the finish page says where); empty folders go.
     for (const fs::path& folder : {discImagePath(installation).parent_path(), gameFolderOf(installation) / L"mods",
                                    gameFolderOf(installation)}) {

@@ -128,9 +128,7 @@ Var UsableDisc      ; 1 when the installation has a disc image that checks
 Var DiscKept        ; 1 when a refused dump left the installed disc image in place
 Var InstallHeader   ; the install page's header when it ends
 Var InstallSubheader
-Var OptionName      ; CommandLineOption: "/NAME=", the text to look in; the value
-Var OptionText
-Var OptionValue
+Var OptionValue     ; the folder /D= names
 Var LauncherIsRunning
 Var OpenDialogFile  ; OpenDiscDialog: the file to start from; the file chosen or empty
 Var SetupMutex
@@ -258,77 +256,15 @@ FunctionEnd
   !insertmacro LauncherRunningTest "un."
 !endif
 
-; The value of a "/NAME=" option ($OptionName) in the command-line text
-; $OptionText, in $OptionValue (empty when absent). Scripts quote it either
-; way: /DISC="C:\a b\x.cue" or, as a program that quotes whole arguments
-; writes it, "/DISC=C:\a b\x.cue". Unquoted, the value ends at the next " /".
-!macro CommandLineOptionFunction un
-Function ${un}CommandLineOption
-  Push $0
-  Push $1
-  Push $2
-  Push $3
-  Push $4
-  Push $5
-  Push $6
-  StrLen $0 $OptionName
-  StrLen $1 $OptionText
-  StrCpy $OptionValue ""
-  StrCpy $2 0
-  ; A quote compared in LogicLib's macros loses its quoting, a register does not.
-  StrCpy $6 `"`
-  ${DoWhile} $2 < $1
-    StrCpy $3 $OptionText $0 $2
-    ${If} $3 == $OptionName
-      StrCpy $5 ""  ; the character that ends the value; empty: " /" or the end
-      ${If} $2 > 0
-        IntOp $4 $2 - 1
-        StrCpy $3 $OptionText 1 $4
-        ${If} $3 == $6
-          StrCpy $5 $6
-        ${EndIf}
-      ${EndIf}
-      IntOp $2 $2 + $0
-      StrCpy $3 $OptionText 1 $2
-      ${If} $5 == ""
-      ${AndIf} $3 == $6
-        StrCpy $5 $6
-        IntOp $2 $2 + 1
-      ${EndIf}
-      StrCpy $4 $2
-      ${DoWhile} $4 < $1
-        StrCpy $3 $OptionText 1 $4
-        ${If} $5 != ""
-          ${If} $3 == $5
-            ${Break}
-          ${EndIf}
-        ${Else}
-          StrCpy $3 $OptionText 2 $4
-          ${If} $3 == " /"
-            ${Break}
-          ${EndIf}
-        ${EndIf}
-        IntOp $4 $4 + 1
-      ${Loop}
-      IntOp $4 $4 - $2
-      StrCpy $OptionValue $OptionText $4 $2
-      ${Break}
-    ${EndIf}
-    IntOp $2 $2 + 1
-  ${Loop}
-  Pop $6
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
-  Pop $1
-  Pop $0
-FunctionEnd
+; The value of a "/NAME=" option of this process's command line, as the
+; engine reads it from the environment it inherits (setup/command_line_option.h).
+!macro CommandLineOption name var
+  System::Call 'kernel32::GetCommandLineW() p.s'
+  Pop $QuoteScratch
+  System::Call 'kernel32::SetEnvironmentVariableW(w "QUELLMARK_SETUP_COMMAND_LINE", p $QuoteScratch)'
+  !insertmacro Engine '--option ${name}'
+  StrCpy ${var} $EngineAnswer
 !macroend
-!insertmacro CommandLineOptionFunction ""
-!ifndef SELECT_DISC_ONLY
-  !insertmacro CommandLineOptionFunction "un."
-!endif
 
 ; The Open dialog for the dump, from $OpenDialogFile; the file chosen in
 ; $OpenDialogFile, or empty when the player cancels. Without a file to
@@ -402,23 +338,16 @@ Function .onInit
   ${EndIf}
 !ifdef SELECT_DISC_ONLY
   StrCpy $INSTDIR $EXEDIR
+!else
+  !insertmacro UnpackEngine
 !endif
-  StrCpy $OptionName "/DISC="
-  ${GetParameters} $OptionText
-  Call CommandLineOption
-  StrCpy $DiscPath $OptionValue
+  !insertmacro CommandLineOption "/DISC=" $DiscPath
   StrCpy $DiscChosen $DiscPath
   StrCpy $KeepDisc 0
 !ifndef SELECT_DISC_ONLY
-  !insertmacro UnpackEngine
-  ; NSIS takes /D= off $CMDLINE and quietly installs into the default folder
-  ; when it cannot use the one given; the process's own command line keeps
-  ; it. The engine resolves it as the system does: "C:\Games\", "C:/Games"
-  ; and "C:\Games\." are all C:\Games.
-  System::Call 'kernel32::GetCommandLineW() w.s'
-  Pop $OptionText
-  StrCpy $OptionName "/D="
-  Call CommandLineOption
+  ; The engine resolves the folder as the system does: "C:\Games\",
+  ; "C:/Games" and "C:\Games\." are all C:\Games.
+  !insertmacro CommandLineOption "/D=" $OptionValue
   ${If} $OptionValue != ""
     !insertmacro QuotableFolder $OptionValue
     !insertmacro Engine '--resolve "$OptionValue"'
@@ -963,18 +892,18 @@ Section "${PRODUCT}" SecProgram
   ${If} $EngineAnswer != ""
     WriteRegStr HKCU "${APP_KEY}" "SetupMadeFolder" $EngineAnswer
   ${EndIf}
-  ; Unpacked beside the installation's files, then placed by the engine:
-  ; written again on every run, so a repair brings back what is missing, and
-  ; what the last setup installed that this one lacks goes (the disc it
-  ; imported stays, and stays listed).
+  ; Unpacked into the plug-ins folder, then placed by the engine: written
+  ; again on every run, so a repair brings back what is missing, and what
+  ; the last setup installed that this one lacks goes (the disc it imported
+  ; stays, and stays listed).
   DetailPrint "Placing the programs and the kit (your disc image, settings and saves stay)"
   SetDetailsPrint none
-  SetOutPath "$INSTDIR\${STAGING_FOLDER}"
+  SetOutPath "$PLUGINSDIR\payload"
   File /r "${PAYLOAD}\*.*"
   File "/oname=${PAYLOAD_LIST_NAME}" "${PAYLOAD_LIST}"
   SetOutPath "$INSTDIR"
   SetDetailsPrint both
-  !insertmacro Engine '--place "$INSTDIR" "$EXEPATH"'
+  !insertmacro Engine '--place "$PLUGINSDIR\payload" "$INSTDIR" "$EXEPATH"'
   ${If} $EngineCode != 0
     !insertmacro FailWith ${EXIT_FAILED} "$EngineAnswer"
   ${EndIf}
@@ -1040,10 +969,7 @@ Function un.onInit
   !insertmacro UnpackEngine
   ; The copy that removes the uninstaller that ran in place, once it has
   ; ended, and with it the folders setup made.
-  System::Call 'kernel32::GetCommandLineW() w.s'
-  Pop $OptionText
-  StrCpy $OptionName "/REMOVE-AFTER="
-  Call un.CommandLineOption
+  !insertmacro CommandLineOption "/REMOVE-AFTER=" $OptionValue
   ${If} $OptionValue != ""
     System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i $OptionValue) p.r2'  ; SYNCHRONIZE
     ${If} $2 P<> 0
@@ -1051,8 +977,7 @@ Function un.onInit
       System::Call 'kernel32::CloseHandle(p r2)'
     ${EndIf}
     Delete "$INSTDIR\${UNINSTALLER}"
-    StrCpy $OptionName "/MADE="
-    Call un.CommandLineOption
+    !insertmacro CommandLineOption "/MADE=" $OptionValue
     !insertmacro Engine '--remove-made "$INSTDIR" "$OptionValue"'
     SetErrorLevel 0
     Quit
