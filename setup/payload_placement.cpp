@@ -103,8 +103,15 @@ void placePayload(const fs::path& staging, const fs::path& installation, const f
     const fs::path setupCopy = installation / setupCopyName;
     if (!setupProgram.empty() && !sameFile(setupProgram, setupCopy)) {
         const fs::path partial = setupCopy.wstring() + L".tmp";
-        copyFileReplacing(setupProgram, partial, patience);
-        placeWaiting(partial, setupCopy, patience);
+        try {
+            copyFileReplacing(setupProgram, partial, patience);
+            placeWaiting(partial, setupCopy, patience);
+        } catch (const std::exception&) {
+            // A disk without room for a second copy beside the old one (a
+            // repair needs room only for what is missing): written over it.
+            removeFileWaiting(partial, patience);
+            copyFileReplacing(setupProgram, setupCopy, patience);
+        }
     }
     const TreeRemoval left = removeTreeWaiting(staging, patience);
     if (left.error != 0) report(fileErrorMessage("Cannot remove " + pathToUtf8(left.stayed), {left.stayed}, left.error));
