@@ -9,6 +9,7 @@
 #include "common/locations.h"
 #include "common/shared_files.h"
 #include "common/text.h"
+#include "setup/command_line_option.h"
 #include "setup/folder_check.h"
 #include "setup/import_error.h"
 #include "setup/import_log.h"
@@ -80,6 +81,7 @@ std::vector<NsisDefine> installerFacts(const fs::path& payload, const std::strin
         {"USER_DATA_FOLDER", wideToUtf8(userDataFolder().filename().wstring())},
         {"PAYLOAD_LIST_NAME", wideToUtf8(payloadListName)},
         {"SETUP_MUTEX", wideToUtf8(setupMutexName)},
+        {"SETUP_COMMAND_LINE_VARIABLE", wideToUtf8(setupCommandLineVariable)},
         {"LAUNCHER_MUTEX", wideToUtf8(launcherMutexName)},
         {"DEEPEST_PATH", wideToUtf8(deepestInstalledPath(payload))},
         {"DISC_FILTER_NAME", discImageFilterName()},

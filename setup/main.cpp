@@ -25,6 +25,7 @@
 //   --import-message <installation>   the last import's refusal, from its log
 //   --option <"/NAME=">               the option's value in setup's command line
 //                                     (setup/command_line_option.h)
+//   --launcher-running                exit 6 while the launcher (and so the game) runs
 //   --resolve <folder>                the folder as the system resolves it
 //   --choose-folder <folder> <deepest> <registered installation> <payload KB> <build KB>
 //                                     the folder to install into, or why not
@@ -54,12 +55,14 @@
 #include "common/held_files.h"
 #include "common/text.h"
 #include "common/tool_path.h"
+#include "common/win_handle.h"
 #include "setup/command_line_option.h"
 #include "setup/disc_import.h"
 #include "setup/folder_check.h"
 #include "setup/import_error.h"
 #include "setup/import_log.h"
 #include "setup/installed_files.h"
+#include "setup/installer_facts.h"
 #include "setup/payload_placement.h"
 #include "setup/setup_exit.h"
 #include "setup/uninstall.h"
@@ -175,6 +178,11 @@ const std::map<std::wstring, Command>& installerCommands() {
                                                          static_cast<DWORD>(commandLine.size())));
               output.text(wideToUtf8(commandLineOption(commandLine, a[0])));
               return 0;
+          }}},
+        {L"--launcher-running",
+         {0, [](Output&, const Arguments&) {
+              const UniqueHandle launcher(OpenMutexW(SYNCHRONIZE, FALSE, launcherMutexName));
+              return setupExit(launcher ? SetupExit::Running : SetupExit::Installed);
           }}},
         {L"--resolve",
          {1, [](Output& output, const Arguments& a) {

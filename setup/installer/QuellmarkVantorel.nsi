@@ -1,34 +1,24 @@
 ; Setup of Quellmark Vantorel: a per-user installer that places the programs
 ; and the release kit, imports the player's own disc dump, makes the
 ; shortcuts and the installed-apps entry, and writes an uninstaller that
-; keeps the player's saves and settings.
+; keeps the player's saves and settings. The same script makes "Select disc
+; image" (QuellmarkSelectDisc.exe) when SELECT_DISC_ONLY is defined: the disc
+; page alone, run from the installation it sits in.
 ;
 ; The pages are here; the work is not. Every file setup touches goes through
 ; its engine, QuellmarkDiscImport.exe (setup/main.cpp): the folder checks,
-; the free space, placing the payload and listing it, the disc import,
-; removing what setup and the builds made. The engine waits for a file
-; another program holds and words every failure; this script shows what it
-; answers. The facts (paths, names, exit codes, mutexes, the deepest path)
-; come from the header the build writes (setup/installer_facts.h).
-;
-; The same script makes "Select disc image" (QuellmarkSelectDisc.exe) when
-; SELECT_DISC_ONLY is defined: the disc page alone, no payload, run from the
-; installation it sits in.
-;
-; makensis -DVERSION=<version> -DFILE_VERSION=<a.b.c.d> -DVERSION_ORDER=<a.b.c.d> -DSOURCE=<repository>
-;          -DOUTFILE=<exe> -DPAYLOAD=<staged folder> -DFACTS=<the facts header>
-;          -DDISC_KB=<disc> -DBUILD_KB=<build> [-DPAYLOAD_LIST=<the payload's list of files>]
-;          [-DSELECT_DISC_ONLY] [-DSIGN_COMMAND=<command signing "%1">]
-;          QuellmarkVantorel.nsi
+; the free space, placing and listing the payload, the disc import, the
+; uninstall. It waits for a file another program holds and words every
+; failure; this script shows what it answers. The facts (paths, names, exit
+; codes, mutexes, the deepest path) come from the header the build writes
+; (setup/installer_facts.h); make_installer.cmake gives the -D values.
 ;
 ; Silent use: setup.exe /S [/DISC=<dump>] /D=<folder> (/D last, unquoted).
-; The installation folder is ours alone: a folder that holds other files gets
-; a "Quellmark Vantorel" folder below it. Exit codes, silent or not
-; (setup/setup_exit.h): 0 installed; 1 the dump is not the supported disc;
-; 2 a form of dump that cannot be imported; 3 the folder cannot be used;
-; 4 not enough free space; 5 any other failure; 6 the launcher, the game or
-; another setup is running; 7 a newer version is installed there (the
-; wizard asks instead). The uninstaller: 0, 5 or 6.
+; Exit codes, silent or not (setup/setup_exit.h): 0 installed; 1 the dump is
+; not the supported disc; 2 a form of dump that cannot be imported; 3 the
+; folder cannot be used; 4 not enough free space; 5 any other failure; 6 the
+; launcher, the game or another setup is running; 7 a newer version is
+; installed there (the wizard asks instead). The uninstaller: 0, 5 or 6.
 
 Unicode true
 Target amd64-unicode
@@ -129,7 +119,6 @@ Var DiscKept        ; 1 when a refused dump left the installed disc image in pla
 Var InstallHeader   ; the install page's header when it ends
 Var InstallSubheader
 Var OptionValue     ; the folder /D= names
-Var LauncherIsRunning
 Var OpenDialogFile  ; OpenDiscDialog: the file to start from; the file chosen or empty
 Var SetupMutex
 Var QuoteScratch
@@ -229,39 +218,24 @@ Page custom DiscPageCreate DiscPageLeave
   File "/oname=$PLUGINSDIR\${ENGINE_EXE}" "${PAYLOAD}\${ENGINE_EXE}"
 !macroend
 
-; Creates the mutex of setup's programs, kept until the process ends or
-; ReleaseSetupMutex; $0 is the error code: 183 when another one holds it.
+; Creates the mutex of setup's programs, kept until the process ends (or
+; the road out of a refused repair lets the uninstaller run); $0 is the
+; error code: 183 when another one holds it.
 !macro TakeSetupMutex
   System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MUTEX}") p.s ?e'
   Pop $0
   Pop $SetupMutex
 !macroend
 
-; $LauncherIsRunning: 1 while the launcher runs; the game runs only under it.
-!macro LauncherRunningTest un
-Function ${un}LauncherRunning
-  Push $0
-  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${LAUNCHER_MUTEX}") p.r0'
-  ${If} $0 P<> 0
-    System::Call 'kernel32::CloseHandle(p r0)'
-    StrCpy $LauncherIsRunning 1
-  ${Else}
-    StrCpy $LauncherIsRunning 0
-  ${EndIf}
-  Pop $0
-FunctionEnd
-!macroend
-!insertmacro LauncherRunningTest ""
-!ifndef SELECT_DISC_ONLY
-  !insertmacro LauncherRunningTest "un."
-!endif
+; $EngineCode is ${EXIT_RUNNING} while the launcher runs; the game runs only under it.
+!define LauncherRunning `!insertmacro Engine "--launcher-running"`
 
 ; The value of a "/NAME=" option of this process's command line, as the
 ; engine reads it from the environment it inherits (setup/command_line_option.h).
 !macro CommandLineOption name var
   System::Call 'kernel32::GetCommandLineW() p.s'
   Pop $QuoteScratch
-  System::Call 'kernel32::SetEnvironmentVariableW(w "QUELLMARK_SETUP_COMMAND_LINE", p $QuoteScratch)'
+  System::Call 'kernel32::SetEnvironmentVariableW(w "${SETUP_COMMAND_LINE_VARIABLE}", p $QuoteScratch)'
   !insertmacro Engine '--option ${name}'
   StrCpy ${var} $EngineAnswer
 !macroend
@@ -326,8 +300,13 @@ Function .onInit
   ; Anything that stops setup before its end, an error NSIS raises itself
   ; included, is a failure; the end of the install section says otherwise.
   SetErrorLevel ${EXIT_FAILED}
-  Call LauncherRunning
-  ${If} $LauncherIsRunning == 1
+!ifdef SELECT_DISC_ONLY
+  StrCpy $INSTDIR $EXEDIR
+!else
+  !insertmacro UnpackEngine
+!endif
+  ${LauncherRunning}
+  ${If} $EngineCode = ${EXIT_RUNNING}
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run ${WHO} again."
   ${EndIf}
   ; One setup at a time (Select disc image and the uninstaller included):
@@ -336,11 +315,6 @@ Function .onInit
   ${If} $0 = 183  ; ERROR_ALREADY_EXISTS
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} Setup is already running. Finish it first."
   ${EndIf}
-!ifdef SELECT_DISC_ONLY
-  StrCpy $INSTDIR $EXEDIR
-!else
-  !insertmacro UnpackEngine
-!endif
   !insertmacro CommandLineOption "/DISC=" $DiscPath
   StrCpy $DiscChosen $DiscPath
   StrCpy $KeepDisc 0
@@ -649,8 +623,8 @@ Function DiscPageLeave
   Call DiscPageRemember
   ; The launcher may have been started while the wizard was open: its files
   ; cannot be replaced while it runs, so Install waits for it to end.
-  Call LauncherRunning
-  ${If} $LauncherIsRunning == 1
+  ${LauncherRunning}
+  ${If} $EngineCode = ${EXIT_RUNNING}
     MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUCT} is running. Close the launcher and the game, then click ${INSTALL_BUTTON} again."
     Abort
   ${EndIf}
@@ -859,8 +833,8 @@ Section "${PRODUCT}" SecProgram
   SectionIn RO
   ; The player's disc image and the build, so the folder page shows the whole need.
   AddSize ${SPACE_KB}
-  Call LauncherRunning
-  ${If} $LauncherIsRunning == 1
+  ${LauncherRunning}
+  ${If} $EngineCode = ${EXIT_RUNNING}
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then run setup again."
   ${EndIf}
   ; The folder page checked this already; silent installs meet it here.
@@ -982,8 +956,8 @@ Function un.onInit
     SetErrorLevel 0
     Quit
   ${EndIf}
-  Call un.LauncherRunning
-  ${If} $LauncherIsRunning == 1
+  ${LauncherRunning}
+  ${If} $EngineCode = ${EXIT_RUNNING}
     !insertmacro FailWith ${EXIT_RUNNING} "${PRODUCT} is running. Close the launcher and the game, then uninstall again."
   ${EndIf}
   ; Setup or "Select disc image" open would write into what this removes.
