@@ -132,6 +132,15 @@ std::string folderProblem(const fs::path& folder) {
     return problem;
 }
 
+std::string holdsOtherFilesMessage(const fs::path& folder) {
+    return pathToUtf8(folder) + " holds other files. Choose an empty folder or a new one.";
+}
+
+std::string installationFolderProblem(const fs::path& folder, const fs::path& deepest) {
+    std::string problem = longPathProblem(folder, deepest);
+    return problem.empty() ? folderProblem(folder) : problem;
+}
+
 fs::path resolvedFolder(const fs::path& folder) {
     std::wstring full(32768, L'\0');
     const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -162,12 +171,7 @@ FolderChoice chooseFolder(const FolderRequest& request) {
         choice.reason = std::move(reason);
         return choice;
     };
-    // Depth first: a folder too deep to create would otherwise be refused
-    // only as one that cannot be created.
-    const auto problemOf = [&](const fs::path& folder) {
-        std::string problem = longPathProblem(folder, request.deepest);
-        return problem.empty() ? folderProblem(folder) : problem;
-    };
+    const auto problemOf = [&](const fs::path& folder) { return installationFolderProblem(folder, request.deepest); };
     if (std::string problem = problemOf(choice.folder); !problem.empty()) {
         if (!repair) return refuse(SetupExit::Folder, problem);
         // The installation is there already: the only road is a new one elsewhere.
@@ -180,9 +184,7 @@ FolderChoice chooseFolder(const FolderRequest& request) {
     if (!repair && holdsOtherFiles(choice.folder)) {
         choice.folder /= ownFolderName;
         if (std::string problem = problemOf(choice.folder); !problem.empty()) return refuse(SetupExit::Folder, problem);
-        if (holdsOtherFiles(choice.folder))
-            return refuse(SetupExit::Folder,
-                          pathToUtf8(choice.folder) + " holds other files. Choose an empty folder or a new one.");
+        if (holdsOtherFiles(choice.folder)) return refuse(SetupExit::Folder, holdsOtherFilesMessage(choice.folder));
     }
     // One installation, one entry in the apps list: a second folder would
     // take the entry over, and uninstalling either would orphan the other.

@@ -40,6 +40,11 @@ std::string reservedFolderProblem(const std::filesystem::path& folder, const std
 // list of installed files, or the launcher of an installation made before
 // that list existed): the installer then installs in a folder below it.
 bool holdsOtherFiles(const std::filesystem::path& folder);
+std::string holdsOtherFilesMessage(const std::filesystem::path& folder);
+
+// folderProblem, after the depth: a folder too deep to create would
+// otherwise be refused only as one that cannot be created.
+std::string installationFolderProblem(const std::filesystem::path& folder, const std::filesystem::path& deepest);
 
 // What the folder page and a silent install ask before anything is written.
 struct FolderRequest {

@@ -54,7 +54,6 @@
 #include "common/console_output.h"
 #include "common/held_files.h"
 #include "common/text.h"
-#include "common/tool_path.h"
 #include "common/win_handle.h"
 #include "setup/command_line_option.h"
 #include "setup/disc_import.h"
@@ -112,15 +111,9 @@ private:
 const FilePatience setupPatience{scannerFileWait, {}};
 
 int checkFolder(Output& output, const fs::path& folder, const fs::path& deepest) {
-    // Depth first: a folder too deep to create would otherwise be refused
-    // only as one that cannot be created.
-    std::string problem = longPathProblem(folder, deepest);
-    if (problem.empty()) problem = folderProblem(folder);
-    if (!problem.empty()) return output.fail(ImportExit::Failure, problem);
-    if (holdsOtherFiles(folder)) {
-        return output.fail(ImportExit::FolderHoldsOtherFiles,
-                           pathToUtf8(folder) + " holds other files. Choose an empty folder or a new one.");
-    }
+    if (std::string problem = installationFolderProblem(folder, deepest); !problem.empty())
+        return output.fail(ImportExit::Failure, problem);
+    if (holdsOtherFiles(folder)) return output.fail(ImportExit::FolderHoldsOtherFiles, holdsOtherFilesMessage(folder));
     return static_cast<int>(ImportExit::Imported);
 }
 
