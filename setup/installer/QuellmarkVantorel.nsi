@@ -118,11 +118,11 @@ Var UsableDisc      ; 1 when the installation has a disc image that checks
 Var DiscKept        ; 1 when a refused dump left the installed disc image in place
 Var InstallHeader   ; the install page's header when it ends
 Var InstallSubheader
-Var OptionValue     ; the folder /D= names
 Var OpenDialogFile  ; OpenDiscDialog: the file to start from; the file chosen or empty
 Var SetupMutex
 Var QuoteScratch
 !ifndef SELECT_DISC_ONLY
+  Var OptionValue   ; the folder /D= names; the uninstaller's own options
   Var RepairFolder  ; the folder the apps list names, when setup runs over it
   Var RepairRefused ; 1 when the engine refuses that folder: the page shows the road out
   Var WelcomeText
@@ -350,6 +350,17 @@ FunctionEnd
 ; ---------------------------------------------------------------- the folder page
 
 !ifndef SELECT_DISC_ONLY
+; Sets the folder page's control id: its text (unless empty) and whether it
+; can be used. Scratch: $0.
+!macro FolderPageControl id text enabled
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $0 $0 ${id}
+  !if `${text}` != ``
+    SendMessage $0 ${WM_SETTEXT} 0 `STR:${text}`
+  !endif
+  EnableWindow $0 ${enabled}
+!macroend
+
 ; Asks the engine whether setup may install into $INSTDIR (the folder, its
 ; depth, a folder of our own below one that holds other files, one
 ; installation only, the room for the kit, the disc and the build); $INSTDIR
@@ -396,24 +407,20 @@ Function FolderPageShow
   Push $3
   Push $4
   StrCpy $4 "Choose Install Location"
-  FindWindow $0 "#32770" "" $HWNDPARENT
   ${If} $RepairFolder != ""
     StrCpy $4 "Repair or upgrade"
     Call CheckFolder
     StrCpy $RepairRefused 0
-    GetDlgItem $1 $0 1006  ; the text above the folder
     ${If} $FolderCode = ${EXIT_FOLDER}
       StrCpy $RepairRefused 1
       !insertmacro MUI_HEADER_TEXT "Setup cannot repair this folder" "Uninstall, then install into a shorter folder."
-      SendMessage $1 ${WM_SETTEXT} 0 "STR:${PRODUCT} is installed in $RepairFolder, and setup can no longer repair it there. Click Next to see why and to uninstall it (your saves and settings are kept); then choose a folder such as C:\Games\${PRODUCT} here."
+      !insertmacro FolderPageControl 1006 "${PRODUCT} is installed in $RepairFolder, and setup can no longer repair it there. Click Next to see why and to uninstall it (your saves and settings are kept); then choose a folder such as C:\Games\${PRODUCT} here." 1
     ${Else}
       !insertmacro MUI_HEADER_TEXT $4 "${PRODUCT} is installed in this folder."
-      SendMessage $1 ${WM_SETTEXT} 0 "STR:${PRODUCT} is installed in $RepairFolder. Setup repairs or upgrades it there; to install it in another folder, uninstall it first. Click Next to continue."
+      !insertmacro FolderPageControl 1006 "${PRODUCT} is installed in $RepairFolder. Setup repairs or upgrades it there; to install it in another folder, uninstall it first. Click Next to continue." 1
     ${EndIf}
-    GetDlgItem $1 $0 1019  ; the folder
-    EnableWindow $1 0
-    GetDlgItem $1 $0 1001  ; Browse...
-    EnableWindow $1 0
+    !insertmacro FolderPageControl 1019 "" 0  ; the folder
+    !insertmacro FolderPageControl 1001 "" 0  ; Browse...
   ${EndIf}
   System::Call 'advapi32::GetUserNameW(w .r3, *i ${NSIS_MAX_STRLEN}) i.r0'
   ; WTSUserName of this session: the account signed in.
@@ -450,16 +457,9 @@ uninstall:
     StrCpy $RepairFolder ""
     StrCpy $RepairRefused 0
     StrCpy $INSTDIR "C:\Games\${PRODUCT}"
-    FindWindow $0 "#32770" "" $HWNDPARENT
-    GetDlgItem $0 $0 1019
-    SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
-    EnableWindow $0 1
-    FindWindow $0 "#32770" "" $HWNDPARENT
-    GetDlgItem $0 $0 1001
-    EnableWindow $0 1
-    FindWindow $0 "#32770" "" $HWNDPARENT
-    GetDlgItem $0 $0 1006
-    SendMessage $0 ${WM_SETTEXT} 0 "STR:${PRODUCT} was uninstalled; your saves and settings are kept. Choose a shorter folder to install it into, then click Next."
+    !insertmacro FolderPageControl 1019 "$INSTDIR" 1  ; the folder
+    !insertmacro FolderPageControl 1001 "" 1  ; Browse...
+    !insertmacro FolderPageControl 1006 "${PRODUCT} was uninstalled; your saves and settings are kept. Choose a shorter folder to install it into, then click Next." 1
     !insertmacro MUI_HEADER_TEXT "Choose Install Location" "Choose the folder in which to install ${PRODUCT}."
   ${EndIf}
   Pop $0
@@ -496,9 +496,9 @@ Function FolderPageLeave
   !insertmacro Engine '--resolve "$0"'
   ${If} $INSTDIR != $EngineAnswer
     ; A folder of our own below the chosen one: shown in the field, to be confirmed with Next.
-    FindWindow $1 "#32770" "" $HWNDPARENT
-    GetDlgItem $1 $1 1019
-    SendMessage $1 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+    Push $0
+    !insertmacro FolderPageControl 1019 "$INSTDIR" 1
+    Pop $0
     MessageBox MB_OK|MB_ICONINFORMATION "$EngineAnswer already holds other files, so ${PRODUCT} gets a folder of its own in it:$\n$\n$INSTDIR$\n$\nClick Next to install there, or choose another folder."
     Goto stay
   ${EndIf}
@@ -514,14 +514,19 @@ FunctionEnd
 
 ; ---------------------------------------------------------------- the disc page
 
+; var: 1 when the installation has a disc image and its sheet, else 0.
+!macro InstalledDisc var
+  StrCpy ${var} 0
+  ${If} ${FileExists} "$INSTDIR\${DISC_IMAGE}"
+  ${AndIf} ${FileExists} "$INSTDIR\${DISC_SHEET}"
+    StrCpy ${var} 1
+  ${EndIf}
+!macroend
+
 Function DiscPageCreate
   Push $0
   Push $1
-  StrCpy $HasInstalledDisc 0
-  ${If} ${FileExists} "$INSTDIR\${DISC_IMAGE}"
-  ${AndIf} ${FileExists} "$INSTDIR\${DISC_SHEET}"
-    StrCpy $HasInstalledDisc 1
-  ${EndIf}
+  !insertmacro InstalledDisc $HasInstalledDisc
   !insertmacro MUI_HEADER_TEXT "Choose your disc image" "${PRODUCT} is built from your own copy of the Quellmark USA disc (KQTR-04170)."
   nsDialogs::Create 1018
   Pop $0
@@ -712,11 +717,7 @@ Function ImportDiscUntilDone
   Push $0
   Push $1
   Push $2
-  StrCpy $2 0  ; 1: the installation had a disc image before
-  ${If} ${FileExists} "$INSTDIR\${DISC_IMAGE}"
-  ${AndIf} ${FileExists} "$INSTDIR\${DISC_SHEET}"
-    StrCpy $2 1
-  ${EndIf}
+  !insertmacro InstalledDisc $2  ; the installation had a disc image before
   ${Do}
     Call ImportDisc
     ${If} $ExitCode == ${EXIT_INSTALLED}
