@@ -1,8 +1,8 @@
 # Stages the installer's payload (the release layout's programs and text, the
 # kit, "Select disc image"), writes the script's facts and the list of the
-# payload's files with make_setup_facts, and runs makensis twice: first for "Select disc
-# image", which the installer carries, then for the installer. Run by the
-# installer target with cmake -P; the -D values are listed there. With
+# payload's files with make_setup_facts, and runs makensis twice: first for
+# "Select disc image", which the installer carries, then for the installer.
+# Run by the installer target with cmake -P; the -D values are listed there. With
 # SIGNING_CERT (cmake/Signing.cmake) the staged programs are signed, and
 # makensis signs what it writes: "Select disc image", the uninstaller and
 # the installer.
