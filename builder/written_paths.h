@@ -4,8 +4,8 @@
 // or, as a number, for that many characters of a name no recipe gives.
 // The builder checks an installation folder against the deepest of them
 // before it changes anything (driver.cpp); the installer is made with the
-// same list (setup/installer/deepest_path.cmake reads it from this file,
-// one template a line), so the two cannot count differently. A step that
+// same list (setup/installer_facts.cpp asks deepestWrittenPath), so the two
+// cannot count differently. A step that
 // writes a file deeper than these adds its template here. The game names
 // the files it writes in the first start's run folder (its capture
 // documents, its memory cards) itself: 32 characters are set aside for each

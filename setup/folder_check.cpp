@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/installation_layout.h"
 #include "common/locations.h"
 #include "common/text.h"
 #include "common/tool_path.h"
@@ -129,6 +130,87 @@ std::string folderProblem(const fs::path& folder) {
         problem = unusableFolderMessage;
     for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(it->c_str());
     return problem;
+}
+
+std::string holdsOtherFilesMessage(const fs::path& folder) {
+    return pathToUtf8(folder) + " holds other files. Choose an empty folder or a new one.";
+}
+
+std::string installationFolderProblem(const fs::path& folder, const fs::path& deepest) {
+    std::string problem = longPathProblem(folder, deepest);
+    return problem.empty() ? folderProblem(folder) : problem;
+}
+
+fs::path resolvedFolder(const fs::path& folder) {
+    std::wstring full(32768, L'\0');
+    const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(length > 0 && length < full.size() ? length : 0);
+    if (full.empty()) return folder;
+    // A root keeps its backslash ("C:\\").
+    while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+    return full;
+}
+
+std::uint64_t freeBytesFor(const fs::path& folder) {
+    fs::path existing = folder;
+    while (GetFileAttributesW(existing.c_str()) == INVALID_FILE_ATTRIBUTES && existing != existing.parent_path())
+        existing = existing.parent_path();
+    ULARGE_INTEGER available{};
+    // A disk that cannot be asked is not refused for room: writing will say.
+    if (!GetDiskFreeSpaceExW(existing.c_str(), &available, nullptr, nullptr)) return UINT64_MAX;
+    return available.QuadPart;
+}
+
+FolderChoice chooseFolder(const FolderRequest& request) {
+    FolderChoice choice;
+    choice.folder = resolvedFolder(request.folder);
+    const fs::path registered = request.registered.empty() ? fs::path() : resolvedFolder(request.registered);
+    const bool repair = !registered.empty() && comparable(registered) == comparable(choice.folder);
+    const auto refuse = [&](SetupExit exit, std::string reason) {
+        choice.exit = exit;
+        choice.reason = std::move(reason);
+        return choice;
+    };
+    const auto problemOf = [&](const fs::path& folder) { return installationFolderProblem(folder, request.deepest); };
+    if (std::string problem = problemOf(choice.folder); !problem.empty()) {
+        if (!repair) return refuse(SetupExit::Folder, problem);
+        // The installation is there already: the only road is a new one elsewhere.
+        const std::string where = longPathProblem(choice.folder, request.deepest).empty() ? "another" : "a shorter";
+        return refuse(SetupExit::Folder,
+                      problem + "\r\n\r\nSetup cannot repair Quellmark Vantorel in this folder. Uninstall it (your "
+                      "saves and settings are kept), then run setup again and install into " + where +
+                      " folder, such as C:\\Games\\Quellmark Vantorel.");
+    }
+    if (!repair && holdsOtherFiles(choice.folder)) {
+        choice.folder /= ownFolderName;
+        if (std::string problem = problemOf(choice.folder); !problem.empty()) return refuse(SetupExit::Folder, problem);
+        if (holdsOtherFiles(choice.folder)) return refuse(SetupExit::Folder, holdsOtherFilesMessage(choice.folder));
+    }
+    // One installation, one entry in the apps list: a second folder would
+    // take the entry over, and uninstalling either would orphan the other.
+    if (!registered.empty() && comparable(registered) != comparable(choice.folder) &&
+        GetFileAttributesW((registered / L"Uninstall.exe").c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return refuse(SetupExit::Folder, "Quellmark Vantorel is already installed in " + pathToUtf8(registered) +
+                                             ". Setup repairs and upgrades it there; to install it in another "
+                                             "folder, uninstall it first.");
+    }
+    // A repair or an upgrade needs room only for what is missing: the files
+    // the last setup listed and still finds, the disc image and a build
+    // already there count as room (a new dump's import checks its own).
+    std::int64_t needed = static_cast<std::int64_t>(request.payloadKilobytes + request.discKilobytes +
+                                                    request.buildKilobytes) -
+                          static_cast<std::int64_t>(installedKilobytes(choice.folder));
+    if (GetFileAttributesW(discImagePath(choice.folder).c_str()) != INVALID_FILE_ATTRIBUTES)
+        needed -= static_cast<std::int64_t>(request.discKilobytes);
+    if (GetFileAttributesW(gameExecutablePath(gameFolderOf(choice.folder)).c_str()) != INVALID_FILE_ATTRIBUTES)
+        needed -= static_cast<std::int64_t>(request.buildKilobytes);
+    if (needed > 0 && freeBytesFor(choice.folder) / 1024 < static_cast<std::uint64_t>(needed)) {
+        return refuse(SetupExit::Space, "There is not enough free space for " + pathToUtf8(choice.folder) +
+                                            ": Quellmark Vantorel needs " + std::to_string(needed / 1024 + 1) +
+                                            " MB for its programs, the kit, your disc image and the build. Free "
+                                            "some space or choose another folder.");
+    }
+    return choice;
 }
 
 }  // namespace quellmark::setup

@@ -106,5 +106,59 @@ TEST(FolderCheckTest, AFolderHoldingAnythingButAnInstallationOfOursHoldsOtherFil
     EXPECT_FALSE(holdsOtherFiles(folder / L"older"));
 }
 
+// The folder page's whole decision: the form the system resolves, a folder
+// of our own below one that holds other files, one installation only.
+TEST(FolderCheckTest, ChoosingAFolderResolvesItAndGivesAFolderOfOurOwnBelowOtherFiles) {
+    TestFolder folder;
+    writeFileAtomic(folder / L"save.dat", "player");
+    for (const std::wstring& form : {folder.path().wstring() + L"\\", folder.path().wstring() + L"\\.",
+                                     folder.path().wstring()}) {
+        const FolderChoice choice = chooseFolder({form, L"kit\\a.txt", {}});
+        EXPECT_EQ(choice.exit, SetupExit::Installed) << choice.reason;
+        EXPECT_EQ(choice.folder, folder / ownFolderName);
+    }
+    const fs::path installed = folder / L"Installed";
+    fs::create_directories(installed);
+    writeFileAtomic(installed / L"Uninstall.exe", "MZ");
+    const FolderChoice second = chooseFolder({folder / L"Second", L"kit\\a.txt", installed});
+    EXPECT_EQ(second.exit, SetupExit::Folder);
+    EXPECT_NE(second.reason.find("is already installed in " + pathToUtf8(installed)), std::string::npos) << second.reason;
+    EXPECT_EQ(chooseFolder({installed.wstring() + L"\\", L"kit\\a.txt", installed}).exit, SetupExit::Installed);
+}
+
+// A repair needs room only for what is missing: what the last setup listed
+// and still finds counts as room.
+TEST(FolderCheckTest, FreeSpaceCountsWhatARepairFindsInPlace) {
+    TestFolder folder;
+    const fs::path installation = folder / L"Installed";
+    fs::create_directories(installation);
+    writeFileAtomic(installation / L"kit.bin", std::string(16u << 20, 'k'));
+    const std::uint64_t payload = freeBytesFor(installation) / 1024 + (8u << 10);
+    const FolderChoice fresh = chooseFolder({folder / L"New", L"", {}, payload});
+    EXPECT_EQ(fresh.exit, SetupExit::Space);
+    EXPECT_NE(fresh.reason.find("There is not enough free space for "), std::string::npos) << fresh.reason;
+    writePathList(installedFilesListPath(installation), {L"kit.bin", L"..\\elsewhere.bin"}, {briefFileWait, {}});
+    EXPECT_EQ(installedKilobytes(installation), 16u << 10);
+    EXPECT_EQ(chooseFolder({installation, L"", installation, payload}).exit, SetupExit::Installed);
+}
+
+// A repair of a folder the depth check now refuses says the road out.
+TEST(FolderCheckTest, ARepairOfAFolderTooDeepSaysToUninstallAndInstallIntoAShorterFolder) {
+    TestFolder folder;
+    const fs::path installation = folder / L"Installed";
+    fs::create_directories(installation);
+    const std::wstring deep(300, L'd');
+    const FolderChoice repair = chooseFolder({installation, deep, installation});
+    EXPECT_EQ(repair.exit, SetupExit::Folder);
+    EXPECT_NE(repair.reason.find("is too deep"), std::string::npos) << repair.reason;
+    EXPECT_NE(repair.reason.find("Uninstall it (your saves and settings are kept), then run setup again and install "
+                                 "into a shorter folder, such as C:\\Games\\Quellmark Vantorel."),
+              std::string::npos)
+        << repair.reason;
+    const FolderChoice fresh = chooseFolder({folder / L"New", deep, {}});
+    EXPECT_EQ(fresh.exit, SetupExit::Folder);
+    EXPECT_EQ(fresh.reason.find("Uninstall"), std::string::npos) << fresh.reason;
+}
+
 }  // namespace
 }  // namespace quellmark::setup

@@ -15,6 +15,10 @@ namespace quellmark::setup {
 
 inline constexpr wchar_t importLogName[] = L"disc-import.log";
 
+// The message of the last "ERROR" line in the installation's import log
+// (what the installer shows for a refused dump); empty when there is none.
+std::string lastImportError(const std::filesystem::path& installation);
+
 class ImportLog {
 public:
     explicit ImportLog(const std::filesystem::path& installation);

@@ -1,14 +1,15 @@
 # Stages the installer's payload (the release layout's programs and text, the
-# kit, "Select disc image") and runs makensis twice: first for "Select disc
-# image", which the installer carries, then for the installer. Run by the
-# installer target with cmake -P; the -D values are listed there. With
+# kit, "Select disc image"), writes the script's facts and the list of the
+# payload's files with make_setup_facts, and runs makensis twice: first for
+# "Select disc image", which the installer carries, then for the installer.
+# Run by the installer target with cmake -P; the -D values are listed there. With
 # SIGNING_CERT (cmake/Signing.cmake) the staged programs are signed, and
 # makensis signs what it writes: "Select disc image", the uninstaller and
 # the installer.
 if(NOT MAKENSIS)
   message(FATAL_ERROR "makensis was not found: install NSIS (Debian: apt-get install nsis)")
 endif()
-foreach(required KIT PAYLOAD PROGRAMS OUTFILE)
+foreach(required KIT PAYLOAD PROGRAMS ENGINE FACTS_PROGRAM OUTFILE)
   if(NOT ${required})
     message(FATAL_ERROR "make_installer: ${required} is not set")
   endif()
@@ -29,6 +30,20 @@ if(EXISTS ${KIT}/game/bios)
   file(COPY ${KIT}/game/bios DESTINATION ${PAYLOAD}/game)
 endif()
 
+# The demo's stand-in tools trace every run for the tests; in an installation
+# made by setup they do not, so that its uninstall leaves nothing of theirs.
+if(DEMO_KIT)
+  set(standin_controls)
+  foreach(stem quorrix-game gcc g++ python QuellmarkVantorel)
+    string(APPEND standin_controls "${stem}.trace=off\n")
+  endforeach()
+  foreach(folder kit/recompiler kit/toolchain/bin kit/python game)
+    if(EXISTS ${PAYLOAD}/${folder})
+      file(APPEND ${PAYLOAD}/${folder}/standin-control.txt "${standin_controls}")
+    endif()
+  endforeach()
+endif()
+
 if(SIGNING_CERT)
   include(${SOURCE}/cmake/sign_file.cmake)
   foreach(program IN LISTS programs)
@@ -40,8 +55,41 @@ if(SIGNING_CERT)
   set(sign_command "\"${CMAKE_COMMAND}\" \"-DOSSLSIGNCODE=${OSSLSIGNCODE}\" \"-DCERT=${SIGNING_CERT}\" \"-DPASSWORD_FILE=${SIGNING_PASSWORD_FILE}\" \"-DTIMESTAMP_URL=${SIGNING_TIMESTAMP_URL}\" \"-DFILE=%1\" -P \"${SOURCE}/cmake/sign_file.cmake\"")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/deepest_path.cmake)
-quellmark_deepest_path(${PAYLOAD} deepest_path)
+# The facts the script takes (setup/installer_facts.h) and the list of the
+# files it carries are written by a program of ours, under Wine when
+# cross-compiling, in a prefix of its own.
+set(facts_prefix ${PAYLOAD}-wineprefix)
+function(run_facts_program)
+  if(EMULATOR)
+    set(command ${CMAKE_COMMAND} -E env WINEPREFIX=${facts_prefix} WINEDEBUG=-all ${EMULATOR})
+    set(paths)
+    foreach(argument IN LISTS ARGN)
+      if(IS_ABSOLUTE "${argument}")
+        list(APPEND paths "Z:${argument}")
+      else()
+        list(APPEND paths "${argument}")
+      endif()
+    endforeach()
+  else()
+    set(command)
+    set(paths ${ARGN})
+  endif()
+  execute_process(COMMAND ${command} ${FACTS_PROGRAM} ${paths} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    if(EMULATOR)
+      execute_process(COMMAND ${SOURCE}/scripts/wine-prefix teardown ${facts_prefix})
+    endif()
+    message(FATAL_ERROR "make_setup_facts failed:\n${output}")
+  endif()
+endfunction()
+if(EMULATOR)
+  execute_process(COMMAND ${SOURCE}/scripts/wine-prefix setup ${facts_prefix} OUTPUT_QUIET)
+endif()
+get_filename_component(engine_name ${ENGINE} NAME)
+set(facts ${PAYLOAD}-facts.nsh)
+set(payload_list ${PAYLOAD}-files.txt)
+run_facts_program(${PAYLOAD} ${facts} ${engine_name})
 
 # Space asked beyond what the payload takes: the disc image and the build.
 math(EXPR disc_kb "${DISC_SIZE} / 1024")
@@ -54,42 +102,10 @@ else()
   set(version_order "${VERSION}.999999")
 endif()
 set(defines -DVERSION=${VERSION} -DFILE_VERSION=${FILE_VERSION} -DVERSION_ORDER=${version_order} -DSOURCE=${SOURCE} -DPAYLOAD=${PAYLOAD}
-            -DDISC_KB=${disc_kb} -DBUILD_KB=${build_kb} -DDEEPEST_PATH=${deepest_path})
+            -DDISC_KB=${disc_kb} -DBUILD_KB=${build_kb} -DFACTS=${facts})
 if(SIGNING_CERT)
   list(APPEND defines "-DSIGN_COMMAND=${sign_command}")
 endif()
-
-# The installer writes its payload file by file (PlaceFile, which waits for
-# a file another program holds) and lists each one as it writes it (the list
-# the uninstaller and an upgrade remove): a macro made here, from the staged
-# payload, once "Select disc image" is part of it.
-function(write_payload_list nsh)
-  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${PAYLOAD} ${PAYLOAD}/*)
-  list(SORT files)
-  set(text "; Made by make_installer.cmake: installs the payload, each file's path\n; written to the list whose handle is given.\n!macro InstallPayload list\n")
-  set(current_dir "-")
-  foreach(file IN LISTS files)
-    get_filename_component(dir "${file}" DIRECTORY)
-    string(REPLACE "$" "$$" file_text "${file}")
-    string(REPLACE "/" "\\" file_text "${file_text}")
-    if(NOT dir STREQUAL current_dir)
-      string(REPLACE "$" "$$" dir_text "${dir}")
-      string(REPLACE "/" "\\" dir_text "${dir_text}")
-      if(dir_text STREQUAL "")
-        string(APPEND text "  SetOutPath \"$INSTDIR\"\n")
-      else()
-        string(APPEND text "  SetOutPath \"$INSTDIR\\${dir_text}\"\n")
-      endif()
-      set(current_dir "${dir}")
-    endif()
-    get_filename_component(name "${file}" NAME)
-    string(REPLACE "$" "$$" name_text "${name}")
-    string(APPEND text "  !insertmacro PlaceFile \"${PAYLOAD}/${file}\" \"${name_text}\"\n"
-                       "  FileWriteUTF16LE \${list} \"${file_text}$\\r$\\n\"\n")
-  endforeach()
-  string(APPEND text "  SetOutPath \"$INSTDIR\"\n!macroend\n")
-  file(WRITE ${nsh} "${text}")
-endfunction()
 
 get_filename_component(out_dir ${OUTFILE} DIRECTORY)
 file(MAKE_DIRECTORY ${out_dir})
@@ -97,8 +113,8 @@ foreach(variant select installer)
   if(variant STREQUAL "select")
     set(args -DSELECT_DISC_ONLY -DOUTFILE=${PAYLOAD}/QuellmarkSelectDisc.exe)
   else()
-    set(payload_list ${PAYLOAD}-files.nsh)
-    write_payload_list(${payload_list})
+    # "Select disc image" is part of the payload now: the list names it.
+    run_facts_program(--list ${PAYLOAD} ${payload_list})
     set(args -DOUTFILE=${OUTFILE} -DPAYLOAD_LIST=${payload_list})
   endif()
   # Without the payload's file times the installer is the same bytes in every
@@ -106,8 +122,14 @@ foreach(variant select installer)
   execute_process(COMMAND ${MAKENSIS} -V2 -NOCD "-XSetDateSave off" ${defines} ${args} ${SCRIPT}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
+    if(EMULATOR)
+      execute_process(COMMAND ${SOURCE}/scripts/wine-prefix teardown ${facts_prefix})
+    endif()
     message(FATAL_ERROR "makensis failed (${variant}):\n${output}")
   endif()
 endforeach()
+if(EMULATOR)
+  execute_process(COMMAND ${SOURCE}/scripts/wine-prefix teardown ${facts_prefix})
+endif()
 file(SIZE ${OUTFILE} size)
 message(STATUS "Installer: ${OUTFILE} (${size} bytes)")

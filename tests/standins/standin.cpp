@@ -147,6 +147,9 @@ int Run::finish(int exitCode) {
 }
 
 void Run::writeTrace() const {
+    // A kit installed by setup (the demo's) traces nothing: its uninstall
+    // removes what it installed and what the builds made, nothing else.
+    if (control("trace") == "off") return;
     std::string text = header_;
     for (const auto& [key, value] : notes_) text += key + "=" + value + "\n";
     const fs::path folder = folder_ / "trace";
