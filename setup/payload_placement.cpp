@@ -114,7 +114,7 @@ void placePayload(const fs::path& staging, const fs::path& installation, const f
         }
     }
     const TreeRemoval left = removeTreeWaiting(staging, patience);
-    if (left.error != 0) report(fileErrorMessage("Cannot remove " + pathToUtf8(left.stayed), {left.stayed}, left.error));
+    if (left.error) report(fileErrorMessage("Cannot remove " + pathToUtf8(left.stayed), {left.stayed}, left.error));
 }
 
 }  // namespace quellmark::setup

@@ -58,7 +58,7 @@ void uninstall(const fs::path& installation, const FilePatience& patience,
         remove(buildStampPath(game));
         for (const fs::path& folder : {kernelCacheRoot(game), installation / L"work"}) {
             const TreeRemoval left = removeTreeWaiting(folder, patience);
-            if (left.error != 0)
+            if (left.error)
                 report(fileErrorMessage("Cannot remove " + pathToUtf8(left.stayed), {left.stayed}, left.error));
         }
     }
