@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "launcher/actions.h"
+#include "launcher/action_ids.h"
 
 namespace quellmark::launcher {
 namespace {

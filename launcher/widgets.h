@@ -10,7 +10,7 @@
 #include <string>
 
 #include "launcher/drawing.h"
-#include "launcher/launcher.h"
+#include "launcher/launcher_view.h"
 
 namespace quellmark::launcher {
 
