@@ -1,5 +1,6 @@
 #include "launcher/home_page.h"
 
+#include "launcher/page_keys.h"
 #include "launcher/page_test_support.h"
 
 namespace quellmark::launcher {

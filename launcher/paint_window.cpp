@@ -21,9 +21,9 @@ void paintWindow(HDC dc, Launcher& launcher) {
     fillRect(dc, 0, 0, CanvasWidth, CanvasHeight, palette::Background);
     SetBkMode(dc, TRANSPARENT);
     switch (launcher.view.page) {
-    case Page::Home: paintHomePage(dc, launcher); break;
-    case Page::Settings: paintSettingsPage(dc, launcher); break;
-    case Page::Controls: paintControlsPage(dc, launcher); break;
+    case Page::Home: paintHomePage(dc, launcher.view, launcher.model); break;
+    case Page::Settings: paintSettingsPage(dc, launcher.view, launcher.model.settings); break;
+    case Page::Controls: paintControlsPage(dc, launcher.view, launcher.model.bindings); break;
     }
     drawControllerFocus(dc, launcher.view);
 }

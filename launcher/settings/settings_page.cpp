@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "launcher/actions.h"
+#include "launcher/action_ids.h"
 #include "launcher/drawing.h"
 #include "launcher/settings/settings_catalogue.h"
 #include "launcher/widgets.h"
 
 namespace quellmark::launcher {
 namespace {
-
-std::vector<int32_t> currentRows(const Launcher& launcher) {
-    return settingsInSection(launcher.model.settings, launcher.view.currentSection);
-}
 
 void paintSectionTabs(HDC dc, LauncherView& view) {
     for (int32_t i = 0; i < settingsSectionCount; ++i) {
@@ -95,20 +91,13 @@ void paintRow(HDC dc, LauncherView& view, const Setting& setting, int32_t k) {
     }
 }
 
-void moveSection(LauncherView& view, int32_t section) {
-    view.currentSection = section;
-    view.selectedSettingRow = 0;
-}
-
 }  // namespace
 
-void paintSettingsPage(HDC dc, Launcher& launcher) {
-    LauncherView& view = launcher.view;
-    const SettingsCatalogue& settings = launcher.model.settings;
+void paintSettingsPage(HDC dc, LauncherView& view, const SettingsCatalogue& settings) {
     drawPageHeader(dc, view, L"Settings",
                    L"Changes are saved as you make them and apply the next time the game starts.");
     paintSectionTabs(dc, view);
-    const std::vector<int32_t> rows = currentRows(launcher);
+    const std::vector<int32_t> rows = settingsInSection(settings, view.currentSection);
     view.selectedSettingRow =
         std::clamp(view.selectedSettingRow, 0, std::max(0, static_cast<int32_t>(rows.size()) - 1));
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -123,30 +112,6 @@ void paintSettingsPage(HDC dc, Launcher& launcher) {
     drawButton(dc, view, 730, 578, 190, 40, L"Restore defaults", RestoreDefaults, false, true);
     drawLabel(dc, view, L"Up / Down to choose, Left / Right to change", 250, 578, 460, 40, Font::FootnoteFont,
               palette::TextDim, TextLeftEllipsis);
-}
-
-bool handleSettingsKey(Launcher& launcher, WPARAM virtualKey) {
-    LauncherView& view = launcher.view;
-    const std::vector<int32_t> rows = currentRows(launcher);
-    const int32_t lastRow = std::max(0, static_cast<int32_t>(rows.size()) - 1);
-    const auto selectedIndex = [&] {
-        return rows.at(static_cast<size_t>(std::clamp(view.selectedSettingRow, 0, lastRow)));
-    };
-    switch (virtualKey) {
-    case VK_ESCAPE: view.page = Page::Home; break;
-    case VK_TAB:
-    case VK_NEXT: moveSection(view, (view.currentSection + 1) % settingsSectionCount); break;
-    case VK_PRIOR: moveSection(view, std::max(view.currentSection - 1, 0)); break;
-    case VK_UP: view.selectedSettingRow = std::max(view.selectedSettingRow - 1, 0); break;
-    case VK_DOWN: view.selectedSettingRow = std::min(view.selectedSettingRow + 1, lastRow); break;
-    case VK_RETURN:
-    case VK_SPACE:
-    case VK_RIGHT: stepSetting(launcher, selectedIndex(), +1); break;
-    case VK_LEFT: stepSetting(launcher, selectedIndex(), -1); break;
-    default: return false;
-    }
-    repaint(launcher.model);
-    return true;
 }
 
 }  // namespace quellmark::launcher
