@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "launcher/accessible_elements.h"
 #include "launcher/click_zones.h"
 #include "launcher/controller_mapping.h"
 #include "launcher/game_controller.h"
 #include "launcher/key_capture.h"
+#include "launcher/painted_elements.h"
 
 namespace quellmark::launcher {
 
@@ -48,13 +48,12 @@ struct LauncherView {
     ZoneKey hoverZone;
     int32_t pressedAction = -1;
     int32_t dpi = 96;
-    // What the last paint made clickable, and what it showed a screen reader.
-    ClickZones zones;
-    AccessibleElements accessible;
+    // What the last paint drew: what is clickable, and what a screen reader is told.
+    PaintedElements painted;
     ControllerView controller;
 
     // The zone under a point given in client pixels.
-    std::optional<ClickZone> hitTest(int x, int y) const { return zones.hitTest(x, y, dpi); }
+    std::optional<ClickZone> hitTest(int x, int y) const { return painted.hitTest(x, y, dpi); }
     // Whether the pointer is over the zone (action, index, slot).
     bool isHovered(int32_t action, int32_t index = 0, int32_t slot = 0) const {
         return hoverZone == ZoneKey{action, index, slot};

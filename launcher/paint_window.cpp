@@ -16,8 +16,7 @@
 namespace quellmark::launcher {
 
 void paintWindow(HDC dc, Launcher& launcher) {
-    launcher.view.zones.clear();
-    launcher.view.accessible.clear();
+    launcher.view.painted.clear();
     fillRect(dc, 0, 0, CanvasWidth, CanvasHeight, palette::Background);
     SetBkMode(dc, TRANSPARENT);
     switch (launcher.view.page) {
@@ -46,7 +45,7 @@ void paintOffscreen(HWND window, Launcher& launcher) {
         SavedDcState saved(memory.get());
         mapCanvas(memory.get(), launcher.view.dpi);
         paintWindow(memory.get(), launcher);
-        announceChanges(window, launcher.view.accessible.previous(), launcher.view.accessible.all());
+        announceChanges(window, launcher.view.painted.previous(), launcher.view.painted.all());
     }
     BitBlt(paint.get(), 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }

@@ -1,6 +1,7 @@
 #include "launcher/settings/settings_page.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "launcher/action_ids.h"
@@ -29,22 +30,22 @@ void paintSectionTabs(HDC dc, LauncherView& view) {
     }
 }
 
-void paintActionValue(HDC dc, LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintActionValue(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
     const COLORREF colour = view.isHovered(IncreaseValue, k) ? palette::Accent : palette::TextBright;
     drawText(dc, setting.choices.front().label + L"  \u203A", 650, top, 254, 34, Font::BodyFont, colour, TextRight);
-    view.zones.add({650, top, 904, d + 24, IncreaseValue, k, 0});
+    return {{650, top, 904, d + 24, IncreaseValue, k, 0}};
 }
 
-void paintSwitch(HDC dc, LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintSwitch(HDC dc, const Setting& setting, int32_t k, int top, int d) {
     const bool on = isOn(setting);
     fillRect(dc, 858, d - 2, 46, 18, on ? palette::Accent : palette::Divider);
     fillRect(dc, on ? 888 : 860, d, 14, 14, on ? palette::Background : palette::TextMuted);
     drawText(dc, on ? L"On" : L"Off", 650, top, 196, 34, Font::SmallFont, on ? palette::TextBright : palette::TextMuted,
              TextRight);
-    view.zones.add({650, top, 904, d + 24, IncreaseValue, k, 0});
+    return {{650, top, 904, d + 24, IncreaseValue, k, 0}};
 }
 
-void paintChoiceList(HDC dc, LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintChoiceList(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
     const int32_t last = static_cast<int32_t>(setting.choices.size()) - 1;
     const auto arrowColour = [&](bool atEnd, ActionId action) {
         if (atEnd) return palette::Divider;
@@ -61,8 +62,7 @@ void paintChoiceList(HDC dc, LauncherView& view, const Setting& setting, int32_t
         fillRect(dc, 710, d + 17, 134, 2, palette::Divider);
         fillRect(dc, 710, d + 17, setting.currentIndex * 134 / last, 2, palette::Accent);
     }
-    view.zones.add({650, top, 777, d + 24, DecreaseValue, k, 0});
-    view.zones.add({777, top, 904, d + 24, IncreaseValue, k, 0});
+    return {{650, top, 777, d + 24, DecreaseValue, k, 0}, {777, top, 904, d + 24, IncreaseValue, k, 0}};
 }
 
 void paintRow(HDC dc, LauncherView& view, const Setting& setting, int32_t k) {
@@ -76,19 +76,21 @@ void paintRow(HDC dc, LauncherView& view, const Setting& setting, int32_t k) {
         fillRect(dc, 250, top, 670, 34, palette::RowHover);
     }
     drawText(dc, setting.label, 268, top, 360, 34, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
-    // The row is read as its label and the choice its value area shows
-    // (an action row's one choice, "On" or "Off", or the current choice).
+    // The value area is clicked on its own, but read as part of the row: the
+    // row is read as its label and the choice the area shows (an action row's
+    // one choice, "On" or "Off", or the current choice).
+    std::vector<ClickZone> valueArea;
+    if (setting.isAction) {
+        valueArea = paintActionValue(dc, view, setting, k, top, d);
+    } else if (isOffOnToggle(setting)) {
+        valueArea = paintSwitch(dc, setting, k, top, d);
+    } else {
+        valueArea = paintChoiceList(dc, view, setting, k, top, d);
+    }
     addClickable(view, {250, top, 920, d + 24, SelectRow, k, 0},
                  {.role = AccessibleRole::ListItem, .name = setting.label,
-                  .value = setting.choices[static_cast<size_t>(setting.currentIndex)].label, .actionName = L"Select",
-                  .selected = selected, .focused = selected});
-    if (setting.isAction) {
-        paintActionValue(dc, view, setting, k, top, d);
-    } else if (isOffOnToggle(setting)) {
-        paintSwitch(dc, view, setting, k, top, d);
-    } else {
-        paintChoiceList(dc, view, setting, k, top, d);
-    }
+                  .value = setting.choices[static_cast<size_t>(setting.currentIndex)].label,
+                  .parts = std::move(valueArea), .actionName = L"Select", .selected = selected, .focused = selected});
 }
 
 }  // namespace
