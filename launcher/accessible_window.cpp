@@ -350,10 +350,7 @@ std::optional<LRESULT> answerGetObject(Launcher& launcher, HWND window, WPARAM w
 std::optional<ClickZone> accessibleClick(const LauncherView& view, WPARAM wParam, LPARAM lParam) {
     const ZoneKey click{static_cast<int32_t>(wParam), LOWORD(lParam), HIWORD(lParam)};
     for (const PaintedElement& element : view.painted.all()) {
-        if (element.hasAction() && element.click == click) {
-            return ClickZone{element.left, element.top, element.right, element.bottom, click.action, click.index,
-                             click.slot};
-        }
+        if (element.hasAction() && element.click == click) return element.zone();
     }
     return std::nullopt;
 }

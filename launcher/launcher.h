@@ -1,8 +1,9 @@
 // The launcher's state: one Launcher object, made by the entry for the form
 // the command line asks for and passed by reference to the window procedure,
-// the pages, the actions and the services. Its model is what the launcher
-// knows and does (folders, settings, bindings, disc, build and game); its
-// view is how the window shows it (page, pointer, key capture, click zones).
+// the actions and the services. Its model is what the launcher knows and
+// does (folders, settings, bindings, disc, build and game); its view
+// (launcher_view.h) is how the window shows it. The pages paint from the
+// view and the part of the model they show.
 //
 // The window thread owns all of it and is the only one that changes it;
 // worker threads get the folders by value, and references to the results
