@@ -34,11 +34,14 @@ std::vector<ClickZone> PaintedElements::zones() const {
 std::optional<ClickZone> PaintedElements::hitTest(int x, int y, int dpi) const {
     const int logicalX = MulDiv(x, 96, dpi);
     const int logicalY = MulDiv(y, 96, dpi);
-    const std::vector<ClickZone> clickable = zones();
-    for (auto zone = clickable.rbegin(); zone != clickable.rend(); ++zone) {
-        if (zone->left <= logicalX && logicalX < zone->right && zone->top <= logicalY && logicalY < zone->bottom) {
-            return *zone;
-        }
+    const auto contains = [&](const ClickZone& zone) {
+        return zone.left <= logicalX && logicalX < zone.right && zone.top <= logicalY && logicalY < zone.bottom;
+    };
+    // Backwards through the order of zones(): an element's parts before the element.
+    for (auto element = elements_.rbegin(); element != elements_.rend(); ++element) {
+        const auto part = std::find_if(element->parts.rbegin(), element->parts.rend(), contains);
+        if (part != element->parts.rend()) return *part;
+        if (element->hasAction() && contains(element->zone())) return element->zone();
     }
     return std::nullopt;
 }

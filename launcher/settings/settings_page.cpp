@@ -30,7 +30,8 @@ void paintSectionTabs(HDC dc, LauncherView& view) {
     }
 }
 
-std::vector<ClickZone> paintActionValue(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintActionValue(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top,
+                                        int d) {
     const COLORREF colour = view.isHovered(IncreaseValue, k) ? palette::Accent : palette::TextBright;
     drawText(dc, setting.choices.front().label + L"  \u203A", 650, top, 254, 34, Font::BodyFont, colour, TextRight);
     return {{650, top, 904, d + 24, IncreaseValue, k, 0}};
@@ -45,7 +46,8 @@ std::vector<ClickZone> paintSwitch(HDC dc, const Setting& setting, int32_t k, in
     return {{650, top, 904, d + 24, IncreaseValue, k, 0}};
 }
 
-std::vector<ClickZone> paintChoiceList(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintChoiceList(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top,
+                                       int d) {
     const int32_t last = static_cast<int32_t>(setting.choices.size()) - 1;
     const auto arrowColour = [&](bool atEnd, ActionId action) {
         if (atEnd) return palette::Divider;
