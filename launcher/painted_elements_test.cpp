@@ -23,8 +23,13 @@ protected:
 // What a reader is told cannot drift from what a click does: on every page
 // and in every state, a click in the middle of an element with an action
 // runs that action, and the parts that a click reaches on their own lie
-// inside their element.
+// inside their element and win a click over it.
 TEST_F(PaintedElementsTest, AClickOnAnElementIsItsDefaultAction) {
+    const auto clickedAt = [&](const ClickZone& box) -> ZoneKey {
+        const std::optional<ClickZone> hit = view.hitTest((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        if (!hit) return {};
+        return {hit->action, hit->index, hit->slot};
+    };
     const auto check = [&](const char* what) {
         paint();
         for (const PaintedElement& element : view.painted.all()) {
@@ -32,12 +37,10 @@ TEST_F(PaintedElementsTest, AClickOnAnElementIsItsDefaultAction) {
                 EXPECT_TRUE(element.left <= part.left && part.right <= element.right && element.top <= part.top &&
                             part.bottom <= element.bottom)
                     << what << ": part of action " << part.action << " index " << part.index;
+                EXPECT_EQ(clickedAt(part), (ZoneKey{part.action, part.index, part.slot})) << what;
             }
             if (!element.hasAction()) continue;
-            const std::optional<ClickZone> hit =
-                view.hitTest((element.left + element.right) / 2, (element.top + element.bottom) / 2);
-            ASSERT_TRUE(hit) << what;
-            EXPECT_EQ((ZoneKey{hit->action, hit->index, hit->slot}), element.click)
+            EXPECT_EQ(clickedAt(element.zone()), element.click)
                 << what << ": element of action " << element.click.action << " index " << element.click.index;
         }
     };
