@@ -106,7 +106,7 @@ int wmain(int argc, wchar_t** argv) {
         launcher.view.currentSection = 1;
         const double ms = paintTime(launcher, paints);
         std::printf("paint %-8s at 144 DPI: %.2f ms per paint (%.2fx the bare bitmap, %zu zones)\n", page.name, ms,
-                    ms / bare, launcher.view.zones.all().size());
+                    ms / bare, launcher.view.painted.zones().size());
     }
 
     double best = -1;

@@ -10,7 +10,7 @@
 namespace quellmark::launcher {
 namespace {
 
-// Child ids are the elements' own ids (accessible_elements.h); 0 is the client itself.
+// Child ids are the elements' own ids (painted_elements.h); 0 is the client itself.
 constexpr LONG selfId = CHILDID_SELF;
 
 // Empty text is no text: a reader then says nothing for it.
@@ -106,7 +106,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
         if (count == nullptr) return E_POINTER;
-        const std::vector<AccessibleElement>* list = elements();
+        const std::vector<PaintedElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         *count = static_cast<long>(list->size());
         return S_OK;
@@ -119,7 +119,7 @@ public:
         return found == S_OK ? S_FALSE : found;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(child, &element); found != S_OK) return found;
         if (element != nullptr) return returnText(element->name, name);
         std::wstring title(static_cast<size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
@@ -127,7 +127,7 @@ public:
         return returnText(title, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(child, &element); found != S_OK) return found;
         return returnText(element != nullptr ? element->value : std::wstring(), value);
     }
@@ -136,7 +136,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (role == nullptr) return E_POINTER;
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(child, &element); found != S_OK) return found;
         role->vt = VT_I4;
         role->lVal = element != nullptr ? roleOf(element->role) : ROLE_SYSTEM_CLIENT;
@@ -144,7 +144,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (state == nullptr) return E_POINTER;
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(child, &element); found != S_OK) return found;
         const bool windowFocused = GetFocus() == window_;
         long bits = 0;
@@ -173,20 +173,20 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (focus == nullptr) return E_POINTER;
-        const std::vector<AccessibleElement>* list = elements();
+        const std::vector<PaintedElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         if (GetFocus() != window_) return returnNothing(focus);
         return returnChild(focusedChild(*list), focus);
     }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (selection == nullptr) return E_POINTER;
-        const std::vector<AccessibleElement>* list = elements();
+        const std::vector<PaintedElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         const LONG id = focusedChild(*list);
         return id == selfId ? returnNothing(selection) : returnChild(id, selection);
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(child, &element); found != S_OK) return found;
         const bool has = element != nullptr && element->hasAction();
         return returnText(has ? element->actionName : L"", action);
@@ -194,7 +194,7 @@ public:
     HRESULT STDMETHODCALLTYPE accSelect(long, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
         if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) return E_POINTER;
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(child, &element); found != S_OK) return found;
         RECT box{};
         if (element == nullptr) {
@@ -215,9 +215,9 @@ public:
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
         if (end == nullptr) return E_POINTER;
         end->vt = VT_EMPTY;
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(start, &element); found != S_OK) return found;
-        const std::vector<AccessibleElement>& list = *elements();
+        const std::vector<PaintedElement>& list = *elements();
         const ptrdiff_t count = static_cast<ptrdiff_t>(list.size());
         ptrdiff_t to = -1;  // a position in the list
         if (element == nullptr) {
@@ -233,7 +233,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* result) override {
         if (result == nullptr) return E_POINTER;
-        const std::vector<AccessibleElement>* list = elements();
+        const std::vector<PaintedElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         POINT point{x, y};
         RECT client{};
@@ -245,7 +245,7 @@ public:
         const int logicalX = MulDiv(point.x, 96, dpi);
         const int logicalY = MulDiv(point.y, 96, dpi);
         for (size_t i = list->size(); i-- > 0;) {
-            const AccessibleElement& e = (*list)[i];
+            const PaintedElement& e = (*list)[i];
             if (e.left <= logicalX && logicalX < e.right && e.top <= logicalY && logicalY < e.bottom) {
                 return returnChild(e.id, result);
             }
@@ -253,7 +253,7 @@ public:
         return returnChild(selfId, result);
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        const AccessibleElement* element = nullptr;
+        const PaintedElement* element = nullptr;
         if (const HRESULT found = find(child, &element); found != S_OK) return found;
         if (element == nullptr || !element->hasAction()) return DISP_E_MEMBERNOTFOUND;
         // A question the window asks disables it; a click could not reach it either.
@@ -269,7 +269,7 @@ public:
     // IEnumVARIANT: the children's ids from a position in the list as it is now.
     HRESULT STDMETHODCALLTYPE Next(ULONG wanted, VARIANT* children, ULONG* fetched) override {
         if (children == nullptr || (fetched == nullptr && wanted != 1)) return E_POINTER;
-        const std::vector<AccessibleElement>* list = elements();
+        const std::vector<PaintedElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         ULONG given = 0;
         for (; given < wanted && position_ < list->size(); ++given, ++position_) {
@@ -279,7 +279,7 @@ public:
         return given == wanted ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG skipped) override {
-        const std::vector<AccessibleElement>* list = elements();
+        const std::vector<PaintedElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         const size_t left = list->size() - std::min(position_, list->size());
         position_ += std::min<size_t>(skipped, left);
@@ -300,14 +300,14 @@ public:
 private:
     // The elements of the window as it is now: a change not yet painted is
     // painted first, so a reader that follows an event reads what the window shows.
-    const std::vector<AccessibleElement>* elements() const {
+    const std::vector<PaintedElement>* elements() const {
         if (!IsWindow(window_)) return nullptr;
         if (GetUpdateRect(window_, nullptr, FALSE)) UpdateWindow(window_);
-        return &launcher_.view.accessible.all();
+        return &launcher_.view.painted.all();
     }
     // S_OK with the element (nullptr for the client itself), or the error for a bad child id.
-    HRESULT find(const VARIANT& child, const AccessibleElement** element) const {
-        const std::vector<AccessibleElement>* list = elements();
+    HRESULT find(const VARIANT& child, const PaintedElement** element) const {
+        const std::vector<PaintedElement>* list = elements();
         if (list == nullptr) return E_FAIL;
         if (child.vt != VT_I4) return E_INVALIDARG;
         if (child.lVal == selfId) return S_OK;
@@ -349,17 +349,14 @@ std::optional<LRESULT> answerGetObject(Launcher& launcher, HWND window, WPARAM w
 
 std::optional<ClickZone> accessibleClick(const LauncherView& view, WPARAM wParam, LPARAM lParam) {
     const ZoneKey click{static_cast<int32_t>(wParam), LOWORD(lParam), HIWORD(lParam)};
-    for (const AccessibleElement& element : view.accessible.all()) {
-        if (element.hasAction() && element.click == click) {
-            return ClickZone{element.left, element.top, element.right, element.bottom, click.action, click.index,
-                             click.slot};
-        }
+    for (const PaintedElement& element : view.painted.all()) {
+        if (element.hasAction() && element.click == click) return element.zone();
     }
     return std::nullopt;
 }
 
-void announceChanges(HWND window, const std::vector<AccessibleElement>& before,
-                     const std::vector<AccessibleElement>& after) {
+void announceChanges(HWND window, const std::vector<PaintedElement>& before,
+                     const std::vector<PaintedElement>& after) {
     for (const AccessibleEvent& change : accessibleChanges(before, after)) {
         NotifyWinEvent(change.event, window, OBJID_CLIENT, change.childId);
     }

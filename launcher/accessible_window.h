@@ -1,7 +1,7 @@
 // The window as screen readers and speech control see it. It has no child
 // controls, so on its own it is one silent rectangle: it answers
 // WM_GETOBJECT for its client area with an IAccessible of ours whose
-// children are the elements the last paint recorded (accessible_elements.h),
+// children are the elements the last paint recorded (painted_elements.h),
 // and after every paint it sends the WinEvents that tell a reader what
 // changed. A reader's "default action" on an element is posted back to the
 // window as the click on that element's zone, so it runs on the window
@@ -31,7 +31,7 @@ std::optional<LRESULT> answerGetObject(Launcher& launcher, HWND window, WPARAM w
 std::optional<ClickZone> accessibleClick(const LauncherView& view, WPARAM wParam, LPARAM lParam);
 
 // After a paint of the window: the WinEvents from the last paint's elements to these.
-void announceChanges(HWND window, const std::vector<AccessibleElement>& before,
-                     const std::vector<AccessibleElement>& after);
+void announceChanges(HWND window, const std::vector<PaintedElement>& before,
+                     const std::vector<PaintedElement>& after);
 
 }  // namespace quellmark::launcher

@@ -66,7 +66,7 @@ void stepRow(Launcher& launcher, int32_t row, int32_t delta) {
 
 void restoreDefaults(Launcher& launcher) {
     try {
-        restoreSectionDefaults(launcher.model, launcher.view.currentSection);
+        restoreSectionDefaults(launcher.model.settings, launcher.view.currentSection, launcher.model.folders.game);
     } catch (const std::exception&) {
         // Restoring is a bulk reset without a question; a failed save stays silent by design.
     }
@@ -144,7 +144,7 @@ void stepSetting(Launcher& launcher, int32_t catalogueIndex, int32_t delta) {
         runActionRow(launcher, setting);
     } else {
         try {
-            stepSettingValue(model, catalogueIndex, delta);
+            stepSettingValue(model.settings, catalogueIndex, delta, model.folders.game);
         } catch (const std::exception&) {
             MessageBoxW(model.window, L"Could not save the settings. Check that the installation folder is writable.",
                         L"Quellmark Vantorel", MB_ICONWARNING | MB_OK);

@@ -8,28 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/action_ids.h"
 #include "launcher/launcher.h"
 
 namespace quellmark::launcher {
-
-enum ActionId : int32_t {
-    MainButton = 1,
-    OpenSettings = 2,
-    OpenControls = 3,
-    OpenSaves = 4,
-    OpenLogs = 5,
-    TabHome = 6,
-    TabSettings = 7,
-    TabControls = 8,
-    SelectCategory = 9,
-    SelectRow = 10,
-    DecreaseValue = 11,
-    IncreaseValue = 12,
-    BackToHome = 13,
-    RestoreDefaults = 14,
-    BeginCapture = 15,
-    RestoreDefaultBindings = 16,
-};
 
 void dispatchAction(Launcher& launcher, const ClickZone& zone);
 // Starts a build (unless one runs or the game runs) and shows its progress on the home page.

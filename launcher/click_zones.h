@@ -1,12 +1,9 @@
-// How painted things become clickable: while a page paints, every button,
-// tab, row or slot registers its rectangle with an action, and the mouse
-// handlers look the pointer up in that list. The list is rebuilt by every
-// paint, so it always matches what is on screen.
+// A click's target: a rectangle a page painted, and the action a click on
+// it runs. Every button, tab, row or slot records one with the element it
+// paints (painted_elements.h), where the mouse handlers look the pointer up.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 namespace quellmark::launcher {
 
@@ -28,19 +25,6 @@ struct ZoneKey {
     int32_t slot = -1;
 
     bool operator==(const ZoneKey&) const = default;
-};
-
-class ClickZones {
-public:
-    void clear() { zones_.clear(); }
-    void add(const ClickZone& zone) { zones_.push_back(zone); }
-    const std::vector<ClickZone>& all() const { return zones_; }
-
-    // The zone under a point given in client pixels of a window at dpi; later zones win.
-    std::optional<ClickZone> hitTest(int x, int y, int dpi) const;
-
-private:
-    std::vector<ClickZone> zones_;
 };
 
 }  // namespace quellmark::launcher

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "launcher/actions.h"
+#include "launcher/action_ids.h"
 #include "launcher/drawing.h"
 #include "launcher/widgets.h"
 
@@ -90,9 +90,7 @@ std::wstring mainButtonCaption(LauncherState state, int percent) {
 
 bool mainButtonEnabled(LauncherState state) { return state == Ready || state == NeedsBuild || state == BuildFailed; }
 
-void paintHomePage(HDC dc, Launcher& launcher) {
-    const LauncherModel& model = launcher.model;
-    LauncherView& view = launcher.view;
+void paintHomePage(HDC dc, LauncherView& view, const LauncherModel& model) {
     fillRect(dc, 40, 36, 32, 3, palette::Accent);
     drawLabel(dc, view, L"THE PLAYSTATION ORIGINAL. RECOMPILED FOR WINDOWS.", 84, 25, 500, 24, Font::SmallFont,
               palette::TextMuted, TextLeftEllipsis);
@@ -132,12 +130,6 @@ void paintHomePage(HDC dc, Launcher& launcher) {
               palette::TextDim, TextLeftEllipsis);
     drawLabel(dc, view, L"Unofficial fan project. No game data is included; it is built from your disc.", 380, 594,
               540, 20, Font::FootnoteFont, palette::TextDim, TextRight);
-}
-
-bool handleHomeKey(Launcher& launcher, WPARAM virtualKey) {
-    if (virtualKey != VK_RETURN && virtualKey != VK_SPACE) return false;
-    dispatchAction(launcher, ClickZone{0, 0, 0, 0, MainButton, 0, 0});
-    return true;
 }
 
 }  // namespace quellmark::launcher

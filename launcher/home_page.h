@@ -19,8 +19,6 @@ std::wstring statusLineText(LauncherState state, int percent, const std::wstring
 std::wstring mainButtonCaption(LauncherState state, int percent);
 bool mainButtonEnabled(LauncherState state);
 
-void paintHomePage(HDC dc, Launcher& launcher);
-// Enter and Space press the main button; returns whether the key was used.
-bool handleHomeKey(Launcher& launcher, WPARAM virtualKey);
+void paintHomePage(HDC dc, LauncherView& view, const LauncherModel& model);
 
 }  // namespace quellmark::launcher

@@ -1,5 +1,6 @@
 #include "launcher/home_page.h"
 
+#include "launcher/page_keys.h"
 #include "launcher/page_test_support.h"
 
 namespace quellmark::launcher {
@@ -31,7 +32,7 @@ TEST_F(HomePageTest, StatesShowTheirTexts) {
         paint();
         EXPECT_EQ(zoneOf(MainButton).has_value(), c.enabled) << c.state;
         // Tabs, the main button when enabled, the four buttons.
-        EXPECT_EQ(view.zones.all().size(), c.enabled ? 8u : 7u) << c.state;
+        EXPECT_EQ(view.painted.zones().size(), c.enabled ? 8u : 7u) << c.state;
     }
     EXPECT_EQ(statusLineText(Building, 50, L"", L""), L"...  50%");
 }
@@ -89,9 +90,9 @@ TEST_F(HomePageTest, HitTestScalesClientPixelsAndLaterZonesWin) {
     EXPECT_FALSE(view.hitTest(5, 5));
     EXPECT_EQ(view.hitTest(60, 700)->action, MainButton);  // (40, 466)
 
-    view.zones.clear();
-    view.zones.add({0, 0, 100, 100, OpenSettings, 0, 0});
-    view.zones.add({50, 50, 100, 100, OpenLogs, 0, 0});
+    view.painted.clear();
+    view.painted.add({.right = 100, .bottom = 100, .click = {OpenSettings, 0, 0}});
+    view.painted.add({.left = 50, .top = 50, .right = 100, .bottom = 100, .click = {OpenLogs, 0, 0}});
     view.dpi = 96;
     EXPECT_EQ(view.hitTest(60, 60)->action, OpenLogs);
     EXPECT_EQ(view.hitTest(10, 60)->action, OpenSettings);

@@ -4,10 +4,8 @@
 #include <iterator>
 
 #include "launcher/actions.h"
-#include "launcher/home_page.h"
-#include "launcher/settings/controls_page.h"
+#include "launcher/page_keys.h"
 #include "launcher/settings/key_names.h"
-#include "launcher/settings/settings_page.h"
 
 namespace quellmark::launcher {
 namespace {

@@ -88,7 +88,7 @@ TEST_F(InputRoutingTest, FocusRingOnlyAfterControllerInput) {
         view.page = page;
         untouched.view.page = page;
         EXPECT_EQ(paint().bytes, paintCanvasPixels(untouched, 96).bytes) << static_cast<int>(page);
-        EXPECT_EQ(focusedChild(view.accessible.all()), focusedChild(untouched.view.accessible.all()));
+        EXPECT_EQ(focusedChild(view.painted.all()), focusedChild(untouched.view.painted.all()));
     }
 
     // After controller input a 2-unit ring in the accent colour lies a unit outside what A presses.
@@ -106,8 +106,8 @@ TEST_F(InputRoutingTest, FocusRingOnlyAfterControllerInput) {
     EXPECT_EQ(canvas.at(41, 530), palette::Panel);
     EXPECT_EQ(canvas.at(38, 456), palette::Background);  // not around the main button
     // The focused button is the accessible focus.
-    const LONG focus = focusedChild(view.accessible.all());
-    const auto& elements = view.accessible.all();
+    const LONG focus = focusedChild(view.painted.all());
+    const auto& elements = view.painted.all();
     const auto focused = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == focus; });
     ASSERT_NE(focused, elements.end());
     EXPECT_EQ(focused->name, L"Settings");
@@ -115,7 +115,7 @@ TEST_F(InputRoutingTest, FocusRingOnlyAfterControllerInput) {
     // The mouse hides it again.
     hideControllerFocus(launcher);
     EXPECT_EQ(paint().at(38, 530), palette::Background);
-    EXPECT_EQ(focusedChild(view.accessible.all()), CHILDID_SELF);
+    EXPECT_EQ(focusedChild(view.painted.all()), CHILDID_SELF);
 }
 
 }  // namespace

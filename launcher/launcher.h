@@ -1,8 +1,9 @@
 // The launcher's state: one Launcher object, made by the entry for the form
 // the command line asks for and passed by reference to the window procedure,
-// the pages, the actions and the services. Its model is what the launcher
-// knows and does (folders, settings, bindings, disc, build and game); its
-// view is how the window shows it (page, pointer, key capture, click zones).
+// the actions and the services. Its model is what the launcher knows and
+// does (folders, settings, bindings, disc, build and game); its view
+// (launcher_view.h) is how the window shows it. The pages paint from the
+// view and the part of the model they show.
 //
 // The window thread owns all of it and is the only one that changes it;
 // worker threads get the folders by value, and references to the results
@@ -22,10 +23,7 @@
 #include "common/child_process.h"
 #include "common/win_handle.h"
 #include "quellmark_version.h"
-#include "launcher/accessible_elements.h"
-#include "launcher/click_zones.h"
-#include "launcher/controller_mapping.h"
-#include "launcher/game_controller.h"
+#include "launcher/launcher_view.h"
 #include "launcher/settings/key_bindings.h"
 #include "launcher/settings/settings_catalogue.h"
 #include "launcher/worker_results.h"
@@ -83,54 +81,6 @@ struct LauncherModel {
     bool reportLooksAtLastBuild = false;
     // A build asked for meanwhile, started when that look ends.
     bool buildAfterReportLook = false;
-};
-
-enum class Page { Home, Settings, Controls };
-
-// The game controller and what it shows. Its focus is where its A acts: on
-// the home page one of the five buttons, on the other pages the selected row
-// or slot, the same ones the keys act on. A ring shows it from the first
-// controller input until the mouse is used; without a controller the pages
-// look exactly as they always have.
-struct ControllerView {
-    std::unique_ptr<GameController> device;  // made with the window; null without one
-    ControllerMapping mapping;
-    bool readingOften = false;  // a controller is connected and may be read: the fast timer runs
-    bool focusShown = false;
-    int32_t homeFocusAction = 1;  // the ActionId of the focused home page button; MainButton at first
-    // The pointer's last position: the system repeats a move at the same
-    // place, which is no use of the mouse.
-    LPARAM lastPointer = -1;
-};
-
-struct LauncherView {
-    Page page = Page::Home;
-    // The settings page's place, kept while other pages are shown, so the
-    // page comes back as it was left.
-    int32_t currentSection = 0;
-    int32_t selectedSettingRow = 0;
-    // The controls page's selected slot and capture flags.
-    KeyCapture keyCapture;
-
-    // Pointer state, and the DPI that maps the canvas to the window.
-    ZoneKey hoverZone;
-    int32_t pressedAction = -1;
-    int32_t dpi = 96;
-    // What the last paint made clickable, and what it showed a screen reader.
-    ClickZones zones;
-    AccessibleElements accessible;
-    ControllerView controller;
-
-    // The zone under a point given in client pixels.
-    std::optional<ClickZone> hitTest(int x, int y) const { return zones.hitTest(x, y, dpi); }
-    // Whether the pointer is over the zone (action, index, slot).
-    bool isHovered(int32_t action, int32_t index = 0, int32_t slot = 0) const {
-        return hoverZone == ZoneKey{action, index, slot};
-    }
-    // Whether the controller focus shows on this home page button.
-    bool hasControllerFocus(int32_t action) const {
-        return page == Page::Home && controller.focusShown && controller.homeFocusAction == action;
-    }
 };
 
 struct Launcher {

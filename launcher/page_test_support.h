@@ -33,7 +33,7 @@ protected:
     }
 
     std::optional<ClickZone> zoneOf(int32_t action, int32_t index = 0, int32_t slot = 0) const {
-        for (const ClickZone& zone : view.zones.all()) {
+        for (const ClickZone& zone : view.painted.zones()) {
             if (zone.action == action && zone.index == index && zone.slot == slot) return zone;
         }
         return std::nullopt;

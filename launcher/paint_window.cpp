@@ -16,14 +16,13 @@
 namespace quellmark::launcher {
 
 void paintWindow(HDC dc, Launcher& launcher) {
-    launcher.view.zones.clear();
-    launcher.view.accessible.clear();
+    launcher.view.painted.clear();
     fillRect(dc, 0, 0, CanvasWidth, CanvasHeight, palette::Background);
     SetBkMode(dc, TRANSPARENT);
     switch (launcher.view.page) {
-    case Page::Home: paintHomePage(dc, launcher); break;
-    case Page::Settings: paintSettingsPage(dc, launcher); break;
-    case Page::Controls: paintControlsPage(dc, launcher); break;
+    case Page::Home: paintHomePage(dc, launcher.view, launcher.model); break;
+    case Page::Settings: paintSettingsPage(dc, launcher.view, launcher.model.settings); break;
+    case Page::Controls: paintControlsPage(dc, launcher.view, launcher.model.bindings); break;
     }
     drawControllerFocus(dc, launcher.view);
 }
@@ -46,7 +45,7 @@ void paintOffscreen(HWND window, Launcher& launcher) {
         SavedDcState saved(memory.get());
         mapCanvas(memory.get(), launcher.view.dpi);
         paintWindow(memory.get(), launcher);
-        announceChanges(window, launcher.view.accessible.previous(), launcher.view.accessible.all());
+        announceChanges(window, launcher.view.painted.previous(), launcher.view.painted.all());
     }
     BitBlt(paint.get(), 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }

@@ -13,7 +13,7 @@
 
 namespace quellmark::launcher {
 
-// Paints the view's page and refills its click zones. dc must map the
+// Paints the view's page and records its painted elements anew. dc must map the
 // 960 x 640 canvas (mapCanvas).
 void paintWindow(HDC dc, Launcher& launcher);
 // MM_ANISOTROPIC with the 96-unit canvas scaled to dpi.

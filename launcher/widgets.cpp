@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "launcher/actions.h"
+#include "launcher/action_ids.h"
 
 namespace quellmark::launcher {
 namespace {
@@ -72,7 +72,7 @@ void drawPageHeader(HDC dc, LauncherView& view, const std::wstring& title, const
 
 void drawControllerFocus(HDC dc, const LauncherView& view) {
     if (!view.controller.focusShown) return;
-    const std::vector<AccessibleElement>& elements = view.accessible.all();
+    const std::vector<PaintedElement>& elements = view.painted.all();
     const auto focused = std::find_if(elements.begin(), elements.end(), [](const auto& e) { return e.focused; });
     if (focused == elements.end()) return;
     // A unit of background between the element and the ring keeps the ring
@@ -98,16 +98,15 @@ void drawLabel(HDC dc, LauncherView& view, const std::wstring& text, int x, int 
     addElement(view, {.name = text}, x, y, w, h);
 }
 
-void addElement(LauncherView& view, AccessibleElement element, int x, int y, int w, int h) {
+void addElement(LauncherView& view, PaintedElement element, int x, int y, int w, int h) {
     element.left = x;
     element.top = y;
     element.right = x + w;
     element.bottom = y + h;
-    view.accessible.add(std::move(element));
+    view.painted.add(std::move(element));
 }
 
-void addClickable(LauncherView& view, const ClickZone& zone, AccessibleElement element) {
-    view.zones.add(zone);
+void addClickable(LauncherView& view, const ClickZone& zone, PaintedElement element) {
     element.click = {zone.action, zone.index, zone.slot};
     addElement(view, std::move(element), zone.left, zone.top, zone.right - zone.left, zone.bottom - zone.top);
 }

@@ -1,7 +1,7 @@
 // The pieces every page is built from: buttons, the page tabs at the top
 // right, the header of the settings and controls pages, and texts. Each
-// registers the click zones of what it draws, and the elements a screen
-// reader reads out.
+// records what it draws as painted elements: what a click on it does, and
+// what a screen reader reads out.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "launcher/drawing.h"
-#include "launcher/launcher.h"
+#include "launcher/launcher_view.h"
 
 namespace quellmark::launcher {
 
@@ -21,9 +21,9 @@ void drawTabs(HDC dc, LauncherView& view);
 void drawLabel(HDC dc, LauncherView& view, const std::wstring& text, int x, int y, int w, int h, Font font,
                COLORREF colour, UINT flags);
 // An element in the box (x, y, w, h), the rest of it already filled in.
-void addElement(LauncherView& view, AccessibleElement element, int x, int y, int w, int h);
-// A click zone, and the element whose default action is a click on it.
-void addClickable(LauncherView& view, const ClickZone& zone, AccessibleElement element);
+void addElement(LauncherView& view, PaintedElement element, int x, int y, int w, int h);
+// The element in the zone's box whose click, and default action, is the zone's.
+void addClickable(LauncherView& view, const ClickZone& zone, PaintedElement element);
 // The ring around the element the controller's A acts on, just outside it,
 // while the controller focus shows; the page's elements must be recorded first.
 void drawControllerFocus(HDC dc, const LauncherView& view);

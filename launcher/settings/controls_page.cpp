@@ -1,8 +1,8 @@
 #include "launcher/settings/controls_page.h"
 
-#include <algorithm>
+#include <string>
 
-#include "launcher/actions.h"
+#include "launcher/action_ids.h"
 #include "launcher/drawing.h"
 #include "launcher/settings/key_names.h"
 #include "launcher/widgets.h"
@@ -20,8 +20,7 @@ struct Column {
 constexpr Column columns[] = {
     {L"ACTION", 54, 220}, {L"CONSOLE", 290, 120}, {L"PRIMARY", 420, 240}, {L"ALTERNATE", 670, 240}};
 
-void paintSlot(HDC dc, Launcher& launcher, int32_t row, int32_t slot, int m) {
-    LauncherView& view = launcher.view;
+void paintSlot(HDC dc, LauncherView& view, const KeyBindings& bindings, int32_t row, int32_t slot, int m) {
     const KeyCapture& keyCapture = view.keyCapture;
     const int h = 250 * slot;
     const bool selected = row == keyCapture.selectedBindingRow && slot == keyCapture.selectedBindingSlot;
@@ -37,7 +36,7 @@ void paintSlot(HDC dc, Launcher& launcher, int32_t row, int32_t slot, int m) {
     std::wstring text = L"Press a key or button...";
     COLORREF colour = palette::Background;
     if (!capturing) {
-        const std::string& name = launcher.model.bindings.slots[static_cast<size_t>(row)][static_cast<size_t>(slot)];
+        const std::string& name = bindings.slots[static_cast<size_t>(row)][static_cast<size_t>(slot)];
         text = keyDisplayName(name);
         colour = name == "None" ? palette::TextDim : palette::TextBright;
     }
@@ -52,28 +51,9 @@ void paintSlot(HDC dc, Launcher& launcher, int32_t row, int32_t slot, int m) {
                   .pressed = capturing});
 }
 
-// Keys while a capture waits: Escape cancels, Backspace and Delete unbind,
-// every other named key is bound. A key without a name keeps the capture waiting.
-void handleCaptureKey(Launcher& launcher, WPARAM virtualKey, LPARAM keyData) {
-    if (virtualKey == VK_ESCAPE) {
-        launcher.view.keyCapture.captureActive = false;
-        repaint(launcher.model);
-        return;
-    }
-    if (virtualKey == VK_BACK || virtualKey == VK_DELETE) {
-        finishCapture(launcher, "None");
-        return;
-    }
-    const auto scanCode = static_cast<uint32_t>((keyData >> 16) & 0xFF);
-    const bool extended = ((keyData >> 24) & 1) != 0;
-    const std::string name = keyNameForScanCode(scanCode, extended);
-    if (!name.empty()) finishCapture(launcher, name);
-}
-
 }  // namespace
 
-void paintControlsPage(HDC dc, Launcher& launcher) {
-    LauncherView& view = launcher.view;
+void paintControlsPage(HDC dc, LauncherView& view, const KeyBindings& bindings) {
     drawPageHeader(dc, view, L"Controls",
                    L"Click a slot, then press a key or mouse button. Delete clears a slot, Esc cancels.");
     for (const Column& column : columns) {
@@ -87,7 +67,7 @@ void paintControlsPage(HDC dc, Launcher& launcher) {
         drawLabel(dc, view, action.label, 54, m - 26, 230, 26, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
         drawLabel(dc, view, action.consoleButton, 290, m - 26, 120, 26, Font::SmallFont, palette::TextMuted,
                   TextLeftEllipsis);
-        for (int32_t s = 0; s < 2; ++s) paintSlot(dc, launcher, r, s, m);
+        for (int32_t s = 0; s < 2; ++s) paintSlot(dc, view, bindings, r, s, m);
     }
     drawLabel(dc, view,
               L"Mouse look and mouse-wheel weapon selection are switched in Settings > Controls.   F7 savestates  /  "
@@ -95,32 +75,6 @@ void paintControlsPage(HDC dc, Launcher& launcher) {
               40, 534, 880, 36, Font::FootnoteFont, palette::TextMuted, TextWrap);
     drawButton(dc, view, 40, 578, 190, 40, L"Back", BackToHome, false, true);
     drawButton(dc, view, 690, 578, 230, 40, L"Restore default layout", RestoreDefaultBindings, false, true);
-}
-
-bool handleControlsKey(Launcher& launcher, WPARAM virtualKey, LPARAM keyData) {
-    KeyCapture& keyCapture = launcher.view.keyCapture;
-    if (keyCapture.captureActive) {
-        handleCaptureKey(launcher, virtualKey, keyData);
-        return true;
-    }
-    int32_t& row = keyCapture.selectedBindingRow;
-    switch (virtualKey) {
-    case VK_ESCAPE: launcher.view.page = Page::Home; break;
-    case VK_BACK:
-    case VK_DELETE: clearSelectedBinding(launcher); break;
-    case VK_RETURN:
-    case VK_SPACE:
-        keyCapture.captureActive = true;
-        keyCapture.captureArmed = true;
-        break;
-    case VK_LEFT: keyCapture.selectedBindingSlot = 0; break;
-    case VK_RIGHT: keyCapture.selectedBindingSlot = 1; break;
-    case VK_UP: row = std::max(row - 1, 0); break;
-    case VK_DOWN: row = std::min(row + 1, keyActionCount - 1); break;
-    default: return false;
-    }
-    repaint(launcher.model);
-    return true;
 }
 
 }  // namespace quellmark::launcher

@@ -6,12 +6,11 @@
 
 #include <windows.h>
 
-#include "launcher/launcher.h"
+#include "launcher/launcher_view.h"
+#include "launcher/settings/key_bindings.h"
 
 namespace quellmark::launcher {
 
-void paintControlsPage(HDC dc, Launcher& launcher);
-// Keys on this page, and every key while a capture waits; returns whether the key was used.
-bool handleControlsKey(Launcher& launcher, WPARAM virtualKey, LPARAM keyData);
+void paintControlsPage(HDC dc, LauncherView& view, const KeyBindings& bindings);
 
 }  // namespace quellmark::launcher

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "launcher/key_capture.h"
+
 namespace quellmark::launcher {
 
 struct KeyAction {
@@ -22,16 +24,6 @@ extern const std::array<KeyAction, keyActionCount> keyActions;
 // Slot 0 is the primary, slot 1 the alternate; "None" is an unbound slot.
 struct KeyBindings {
     std::array<std::array<std::string, 2>, keyActionCount> slots;
-};
-
-// The controls page's capture state: the selected slot and whether a key
-// capture waits for input for it. The page owns one of these.
-struct KeyCapture {
-    int32_t selectedBindingRow = 0;
-    int32_t selectedBindingSlot = 0;
-    bool captureActive = false;
-    bool captureArmed = false;      // mouse buttons and the wheel are captured too
-    bool ignoreNextLeftUp = false;  // the release of a press that was captured as "Mouse1"
 };
 
 std::filesystem::path keyBindingsPath(const std::filesystem::path& gameFolder);

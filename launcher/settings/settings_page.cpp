@@ -1,19 +1,16 @@
 #include "launcher/settings/settings_page.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
-#include "launcher/actions.h"
+#include "launcher/action_ids.h"
 #include "launcher/drawing.h"
 #include "launcher/settings/settings_catalogue.h"
 #include "launcher/widgets.h"
 
 namespace quellmark::launcher {
 namespace {
-
-std::vector<int32_t> currentRows(const Launcher& launcher) {
-    return settingsInSection(launcher.model.settings, launcher.view.currentSection);
-}
 
 void paintSectionTabs(HDC dc, LauncherView& view) {
     for (int32_t i = 0; i < settingsSectionCount; ++i) {
@@ -33,22 +30,24 @@ void paintSectionTabs(HDC dc, LauncherView& view) {
     }
 }
 
-void paintActionValue(HDC dc, LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintActionValue(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top,
+                                        int d) {
     const COLORREF colour = view.isHovered(IncreaseValue, k) ? palette::Accent : palette::TextBright;
     drawText(dc, setting.choices.front().label + L"  \u203A", 650, top, 254, 34, Font::BodyFont, colour, TextRight);
-    view.zones.add({650, top, 904, d + 24, IncreaseValue, k, 0});
+    return {{650, top, 904, d + 24, IncreaseValue, k, 0}};
 }
 
-void paintSwitch(HDC dc, LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintSwitch(HDC dc, const Setting& setting, int32_t k, int top, int d) {
     const bool on = isOn(setting);
     fillRect(dc, 858, d - 2, 46, 18, on ? palette::Accent : palette::Divider);
     fillRect(dc, on ? 888 : 860, d, 14, 14, on ? palette::Background : palette::TextMuted);
     drawText(dc, on ? L"On" : L"Off", 650, top, 196, 34, Font::SmallFont, on ? palette::TextBright : palette::TextMuted,
              TextRight);
-    view.zones.add({650, top, 904, d + 24, IncreaseValue, k, 0});
+    return {{650, top, 904, d + 24, IncreaseValue, k, 0}};
 }
 
-void paintChoiceList(HDC dc, LauncherView& view, const Setting& setting, int32_t k, int top, int d) {
+std::vector<ClickZone> paintChoiceList(HDC dc, const LauncherView& view, const Setting& setting, int32_t k, int top,
+                                       int d) {
     const int32_t last = static_cast<int32_t>(setting.choices.size()) - 1;
     const auto arrowColour = [&](bool atEnd, ActionId action) {
         if (atEnd) return palette::Divider;
@@ -65,8 +64,7 @@ void paintChoiceList(HDC dc, LauncherView& view, const Setting& setting, int32_t
         fillRect(dc, 710, d + 17, 134, 2, palette::Divider);
         fillRect(dc, 710, d + 17, setting.currentIndex * 134 / last, 2, palette::Accent);
     }
-    view.zones.add({650, top, 777, d + 24, DecreaseValue, k, 0});
-    view.zones.add({777, top, 904, d + 24, IncreaseValue, k, 0});
+    return {{650, top, 777, d + 24, DecreaseValue, k, 0}, {777, top, 904, d + 24, IncreaseValue, k, 0}};
 }
 
 void paintRow(HDC dc, LauncherView& view, const Setting& setting, int32_t k) {
@@ -80,35 +78,30 @@ void paintRow(HDC dc, LauncherView& view, const Setting& setting, int32_t k) {
         fillRect(dc, 250, top, 670, 34, palette::RowHover);
     }
     drawText(dc, setting.label, 268, top, 360, 34, Font::BodyFont, palette::TextBright, TextLeftEllipsis);
-    // The row is read as its label and the choice its value area shows
-    // (an action row's one choice, "On" or "Off", or the current choice).
+    // The value area is clicked on its own, but read as part of the row: the
+    // row is read as its label and the choice the area shows (an action row's
+    // one choice, "On" or "Off", or the current choice).
+    std::vector<ClickZone> valueArea;
+    if (setting.isAction) {
+        valueArea = paintActionValue(dc, view, setting, k, top, d);
+    } else if (isOffOnToggle(setting)) {
+        valueArea = paintSwitch(dc, setting, k, top, d);
+    } else {
+        valueArea = paintChoiceList(dc, view, setting, k, top, d);
+    }
     addClickable(view, {250, top, 920, d + 24, SelectRow, k, 0},
                  {.role = AccessibleRole::ListItem, .name = setting.label,
-                  .value = setting.choices[static_cast<size_t>(setting.currentIndex)].label, .actionName = L"Select",
-                  .selected = selected, .focused = selected});
-    if (setting.isAction) {
-        paintActionValue(dc, view, setting, k, top, d);
-    } else if (isOffOnToggle(setting)) {
-        paintSwitch(dc, view, setting, k, top, d);
-    } else {
-        paintChoiceList(dc, view, setting, k, top, d);
-    }
-}
-
-void moveSection(LauncherView& view, int32_t section) {
-    view.currentSection = section;
-    view.selectedSettingRow = 0;
+                  .value = setting.choices[static_cast<size_t>(setting.currentIndex)].label,
+                  .parts = std::move(valueArea), .actionName = L"Select", .selected = selected, .focused = selected});
 }
 
 }  // namespace
 
-void paintSettingsPage(HDC dc, Launcher& launcher) {
-    LauncherView& view = launcher.view;
-    const SettingsCatalogue& settings = launcher.model.settings;
+void paintSettingsPage(HDC dc, LauncherView& view, const SettingsCatalogue& settings) {
     drawPageHeader(dc, view, L"Settings",
                    L"Changes are saved as you make them and apply the next time the game starts.");
     paintSectionTabs(dc, view);
-    const std::vector<int32_t> rows = currentRows(launcher);
+    const std::vector<int32_t> rows = settingsInSection(settings, view.currentSection);
     view.selectedSettingRow =
         std::clamp(view.selectedSettingRow, 0, std::max(0, static_cast<int32_t>(rows.size()) - 1));
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -123,30 +116,6 @@ void paintSettingsPage(HDC dc, Launcher& launcher) {
     drawButton(dc, view, 730, 578, 190, 40, L"Restore defaults", RestoreDefaults, false, true);
     drawLabel(dc, view, L"Up / Down to choose, Left / Right to change", 250, 578, 460, 40, Font::FootnoteFont,
               palette::TextDim, TextLeftEllipsis);
-}
-
-bool handleSettingsKey(Launcher& launcher, WPARAM virtualKey) {
-    LauncherView& view = launcher.view;
-    const std::vector<int32_t> rows = currentRows(launcher);
-    const int32_t lastRow = std::max(0, static_cast<int32_t>(rows.size()) - 1);
-    const auto selectedIndex = [&] {
-        return rows.at(static_cast<size_t>(std::clamp(view.selectedSettingRow, 0, lastRow)));
-    };
-    switch (virtualKey) {
-    case VK_ESCAPE: view.page = Page::Home; break;
-    case VK_TAB:
-    case VK_NEXT: moveSection(view, (view.currentSection + 1) % settingsSectionCount); break;
-    case VK_PRIOR: moveSection(view, std::max(view.currentSection - 1, 0)); break;
-    case VK_UP: view.selectedSettingRow = std::max(view.selectedSettingRow - 1, 0); break;
-    case VK_DOWN: view.selectedSettingRow = std::min(view.selectedSettingRow + 1, lastRow); break;
-    case VK_RETURN:
-    case VK_SPACE:
-    case VK_RIGHT: stepSetting(launcher, selectedIndex(), +1); break;
-    case VK_LEFT: stepSetting(launcher, selectedIndex(), -1); break;
-    default: return false;
-    }
-    repaint(launcher.model);
-    return true;
 }
 
 }  // namespace quellmark::launcher

@@ -6,12 +6,11 @@
 
 #include <windows.h>
 
-#include "launcher/launcher.h"
+#include "launcher/launcher_view.h"
+#include "launcher/settings/settings_catalogue.h"
 
 namespace quellmark::launcher {
 
-void paintSettingsPage(HDC dc, Launcher& launcher);
-// The page's keys; returns whether the key was used.
-bool handleSettingsKey(Launcher& launcher, WPARAM virtualKey);
+void paintSettingsPage(HDC dc, LauncherView& view, const SettingsCatalogue& settings);
 
 }  // namespace quellmark::launcher

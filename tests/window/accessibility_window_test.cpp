@@ -122,7 +122,7 @@ TEST_F(AccessibilityWindowTest, ABuildReadsItsProgressAndTellsReadersWhatChanged
 
     // A reading of the build under way: the status line, the bar and the button's caption show the same
     // percentage. A reading asks the window for one element after another while the build goes on, so one
-    // may straddle a step; the elements each paint records are checked together in accessible_elements_test.
+    // may straddle a step; the elements each paint records are checked together in painted_elements_test.
     bool sawProgress = false;
     std::vector<std::string> lastReading;
     eventually(

@@ -1,47 +1,47 @@
-#include "launcher/accessible_elements.h"
+#include "launcher/painted_elements.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "launcher/page_test_support.h"
 
 namespace quellmark::launcher {
 namespace {
 
-class AccessibleElementsTest : public PageTest {
+class PaintedElementsTest : public PageTest {
 protected:
     // The elements of the home page painted in this state.
-    std::vector<AccessibleElement> paintHome(LauncherState state, int32_t percent = 0) {
+    std::vector<PaintedElement> paintHome(LauncherState state, int32_t percent = 0) {
         model.state = state;
         model.progressPercent = percent;
         view.page = Page::Home;
         paint();
-        return view.accessible.all();
+        return view.painted.all();
     }
 };
 
 // What a reader is told cannot drift from what a click does: on every page
-// and in every state, each zone is the box of one element whose default
-// action is that click, and an element with an action has its zone.
-TEST_F(AccessibleElementsTest, EveryZoneIsAnElementAndEveryActionAZone) {
+// and in every state, a click in the middle of an element with an action
+// runs that action, and the parts that a click reaches on their own lie
+// inside their element and win a click over it.
+TEST_F(PaintedElementsTest, AClickOnAnElementIsItsDefaultAction) {
+    const auto clickedAt = [&](const ClickZone& box) -> ZoneKey {
+        const std::optional<ClickZone> hit = view.hitTest((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        if (!hit) return {};
+        return {hit->action, hit->index, hit->slot};
+    };
     const auto check = [&](const char* what) {
         paint();
-        const auto& zones = view.zones.all();
-        const auto& elements = view.accessible.all();
-        for (const ClickZone& zone : zones) {
-            const auto found = std::find_if(elements.begin(), elements.end(), [&](const AccessibleElement& e) {
-                return e.left == zone.left && e.top == zone.top && e.right == zone.right && e.bottom == zone.bottom &&
-                       e.click == ZoneKey{zone.action, zone.index, zone.slot};
-            });
-            // The value areas of a settings row are clicked through the row's keys; the row itself is the element.
-            if (zone.action == DecreaseValue || zone.action == IncreaseValue) continue;
-            EXPECT_NE(found, elements.end()) << what << ": zone of action " << zone.action << " index " << zone.index;
-        }
-        for (const AccessibleElement& element : elements) {
+        for (const PaintedElement& element : view.painted.all()) {
+            for (const ClickZone& part : element.parts) {
+                EXPECT_TRUE(element.left <= part.left && part.right <= element.right && element.top <= part.top &&
+                            part.bottom <= element.bottom)
+                    << what << ": part of action " << part.action << " index " << part.index;
+                EXPECT_EQ(clickedAt(part), (ZoneKey{part.action, part.index, part.slot})) << what;
+            }
             if (!element.hasAction()) continue;
-            const bool zoned = std::any_of(zones.begin(), zones.end(), [&](const ClickZone& zone) {
-                return element.click == ZoneKey{zone.action, zone.index, zone.slot};
-            });
-            EXPECT_TRUE(zoned) << what;
+            EXPECT_EQ(clickedAt(element.zone()), element.click)
+                << what << ": element of action " << element.click.action << " index " << element.click.index;
         }
     };
     for (const LauncherState state :
@@ -59,14 +59,14 @@ TEST_F(AccessibleElementsTest, EveryZoneIsAnElementAndEveryActionAZone) {
     check("controls");
 }
 
-TEST_F(AccessibleElementsTest, ADisabledMainButtonIsReadButHasNoAction) {
+TEST_F(PaintedElementsTest, ADisabledMainButtonIsReadButHasNoAction) {
     model.state = Building;
     model.progressPercent = 37;
     model.buildStatusText = L"Compiling";
     paint();
-    const auto& elements = view.accessible.all();
+    const auto& elements = view.painted.all();
     const auto button = std::find_if(elements.begin(), elements.end(),
-                                     [](const AccessibleElement& e) { return e.role == AccessibleRole::PushButton; });
+                                     [](const PaintedElement& e) { return e.role == AccessibleRole::PushButton; });
     ASSERT_NE(button, elements.end());
     // The progress bar sits just before the button, under the status line.
     ASSERT_GE(button - elements.begin(), 2);
@@ -78,24 +78,24 @@ TEST_F(AccessibleElementsTest, ADisabledMainButtonIsReadButHasNoAction) {
     EXPECT_EQ((button - 2)->name, L"Compiling...  37%");
 }
 
-TEST_F(AccessibleElementsTest, ChangesBetweenPaintsBecomeEvents) {
-    const std::vector<AccessibleElement> needsBuild = paintHome(NeedsBuild);
-    const std::vector<AccessibleElement> at20 = paintHome(Building, 20);
-    const std::vector<AccessibleElement> at45 = paintHome(Building, 45);
+TEST_F(PaintedElementsTest, ChangesBetweenPaintsBecomeEvents) {
+    const std::vector<PaintedElement> needsBuild = paintHome(NeedsBuild);
+    const std::vector<PaintedElement> at20 = paintHome(Building, 20);
+    const std::vector<PaintedElement> at45 = paintHome(Building, 45);
     view.page = Page::Settings;
     paint();
-    const std::vector<AccessibleElement> settingsFirstRow = view.accessible.all();
+    const std::vector<PaintedElement> settingsFirstRow = view.painted.all();
     view.selectedSettingRow = 1;
     paint();
-    const std::vector<AccessibleElement> settingsSecondRow = view.accessible.all();
+    const std::vector<PaintedElement> settingsSecondRow = view.painted.all();
 
     // The events name elements by their ids; the table names them by their place in the list after the
     // change, counted from 1: there the status line is the 16th element, the bar the 17th, the button the 18th.
     constexpr LONG status = 16, bar = 17, button = 18;
     struct Case {
         const char* what;
-        const std::vector<AccessibleElement>& before;
-        const std::vector<AccessibleElement>& after;
+        const std::vector<PaintedElement>& before;
+        const std::vector<PaintedElement>& after;
         std::vector<AccessibleEvent> events;
     };
     const Case cases[] = {
@@ -141,28 +141,28 @@ TEST_F(AccessibleElementsTest, ChangesBetweenPaintsBecomeEvents) {
 
 // A reader takes up an event late, when the page may have changed again: the
 // id it was given must still name that element, or nothing.
-TEST_F(AccessibleElementsTest, AnElementKeepsItsIdWhileItStaysAndNoOtherEverTakesIt) {
-    const auto role = [](const std::vector<AccessibleElement>& list, AccessibleRole wanted) {
+TEST_F(PaintedElementsTest, AnElementKeepsItsIdWhileItStaysAndNoOtherEverTakesIt) {
+    const auto role = [](const std::vector<PaintedElement>& list, AccessibleRole wanted) {
         const auto found =
-            std::find_if(list.begin(), list.end(), [&](const AccessibleElement& e) { return e.role == wanted; });
+            std::find_if(list.begin(), list.end(), [&](const PaintedElement& e) { return e.role == wanted; });
         return found == list.end() ? CHILDID_SELF : found->id;
     };
-    const auto ids = [](const std::vector<AccessibleElement>& list) {
+    const auto ids = [](const std::vector<PaintedElement>& list) {
         std::vector<LONG> result;
-        for (const AccessibleElement& e : list) result.push_back(e.id);
+        for (const PaintedElement& e : list) result.push_back(e.id);
         return result;
     };
-    const std::vector<AccessibleElement> needsBuild = paintHome(NeedsBuild);
-    const std::vector<AccessibleElement> building = paintHome(Building, 20);
-    const std::vector<AccessibleElement> ready = paintHome(Ready);
+    const std::vector<PaintedElement> needsBuild = paintHome(NeedsBuild);
+    const std::vector<PaintedElement> building = paintHome(Building, 20);
+    const std::vector<PaintedElement> ready = paintHome(Ready);
     view.page = Page::Settings;
     paint();
-    const std::vector<AccessibleElement> homeAgain = paintHome(Ready);
+    const std::vector<PaintedElement> homeAgain = paintHome(Ready);
 
     // The main button stays in its box through the build; the bar came and went.
     const LONG button = role(needsBuild, AccessibleRole::PushButton);
-    const auto mainButton = [&](const std::vector<AccessibleElement>& list) {
-        return std::find_if(list.begin(), list.end(), [&](const AccessibleElement& e) { return e.id == button; });
+    const auto mainButton = [&](const std::vector<PaintedElement>& list) {
+        return std::find_if(list.begin(), list.end(), [&](const PaintedElement& e) { return e.id == button; });
     };
     ASSERT_NE(mainButton(building), building.end());
     EXPECT_EQ(mainButton(building)->name, L"BUILDING...  20%");
