@@ -12,6 +12,10 @@ namespace quellmark {
 
 inline constexpr wchar_t gameExecutableName[] = L"QuellmarkVantorel.exe";
 inline constexpr wchar_t launcherExecutableName[] = L"QuellmarkLauncher.exe";
+// The launcher's single-instance mutex: a second launcher brings the first
+// one's window forward, and setup refuses to replace the programs while it
+// is held (the launcher, and so the game, runs).
+inline constexpr wchar_t launcherInstanceMutexName[] = L"Local\\QuellmarkVantorel.Launcher";
 // The game configuration, at the top of an installation and copied into the work folder.
 inline constexpr wchar_t gameConfigName[] = L"game.toml";
 // The memory cards' folder below the user-data folder (the builder's first start uses its own).

@@ -20,5 +20,14 @@ inline std::filesystem::path buildStampPath(const std::filesystem::path& gameFol
 }
 inline std::filesystem::path kitFolderOf(const std::filesystem::path& installation) { return installation / L"kit"; }
 inline std::filesystem::path recipePath(const std::filesystem::path& kitFolder) { return kitFolder / L"recipe.json"; }
+// The player's key bindings, which the launcher writes and the game reads,
+// and the kit's default layout, which setup copies there on a first install
+// and the launcher restores.
+inline std::filesystem::path keyBindingsPath(const std::filesystem::path& gameFolder) {
+    return gameFolder / L"keybinds.ini";
+}
+inline std::filesystem::path defaultKeyLayoutPath(const std::filesystem::path& installation) {
+    return kitFolderOf(installation) / L"defaults" / L"keybinds.ini";
+}
 
 }  // namespace quellmark

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/installation_layout.h"
 #include "common/locations.h"
 #include "common/win_handle.h"
 #include "launcher/build_runner.h"
@@ -17,8 +18,6 @@
 
 namespace quellmark::launcher {
 namespace {
-
-constexpr wchar_t instanceMutexName[] = L"Local\\QuellmarkVantorel.Launcher";
 
 // A second start shows the running launcher instead of opening another window.
 void bringFirstInstanceForward() {
@@ -78,7 +77,7 @@ int runInteractive(Launcher& launcher) {
     loadLauncherSettings(model.settings, model.folders.game);
     loadKeyBindings(model.bindings, model.folders.game);
 
-    UniqueHandle instanceMutex(CreateMutexW(nullptr, FALSE, instanceMutexName));
+    UniqueHandle instanceMutex(CreateMutexW(nullptr, FALSE, launcherInstanceMutexName));
     const DWORD mutexError = GetLastError();
     if (!instanceMutex) return ExitFailure;
     if (mutexError == ERROR_ALREADY_EXISTS) {

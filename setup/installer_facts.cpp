@@ -83,7 +83,7 @@ std::vector<NsisDefine> installerFacts(const fs::path& payload, const std::strin
         {"PAYLOAD_LIST_NAME", wideToUtf8(payloadListName)},
         {"SETUP_MUTEX", wideToUtf8(setupMutexName)},
         {"SETUP_COMMAND_LINE_VARIABLE", wideToUtf8(setupCommandLineVariable)},
-        {"LAUNCHER_MUTEX", wideToUtf8(launcherMutexName)},
+        {"LAUNCHER_MUTEX", wideToUtf8(launcherInstanceMutexName)},
         {"DEEPEST_PATH", wideToUtf8(deepestInstalledPath(payload))},
         {"DISC_FILTER_NAME", discImageFilterName()},
         {"DISC_FILTER_PATTERNS", discImageFilterPatterns()},

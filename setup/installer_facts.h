@@ -16,9 +16,6 @@ namespace quellmark::setup {
 // Held by setup, "Select disc image" and the uninstaller while they run:
 // one at a time, since all three write the same files.
 inline constexpr wchar_t setupMutexName[] = L"QuellmarkVantorelSetup";
-// The launcher's single-instance mutex; setup refuses to replace the
-// programs while the launcher (and so the game) runs.
-inline constexpr wchar_t launcherMutexName[] = L"Local\\QuellmarkVantorel.Launcher";
 
 // The Open dialog lists first every form the import knows
 // (dumpFileExtensions, setup/dump_form.h), those it explains as well as

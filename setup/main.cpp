@@ -53,6 +53,7 @@
 #include "common/build_protocol.h"
 #include "common/console_output.h"
 #include "common/held_files.h"
+#include "common/installation_layout.h"
 #include "common/text.h"
 #include "common/win_handle.h"
 #include "setup/command_line_option.h"
@@ -174,7 +175,7 @@ const std::map<std::wstring, Command>& installerCommands() {
           }}},
         {L"--launcher-running",
          {0, [](Output&, const Arguments&) {
-              const UniqueHandle launcher(OpenMutexW(SYNCHRONIZE, FALSE, launcherMutexName));
+              const UniqueHandle launcher(OpenMutexW(SYNCHRONIZE, FALSE, launcherInstanceMutexName));
               return setupExit(launcher ? SetupExit::Running : SetupExit::Installed);
           }}},
         {L"--resolve",

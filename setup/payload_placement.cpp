@@ -47,11 +47,6 @@ void placeWaiting(const fs::path& from, const fs::path& to, const FilePatience& 
 
 }  // namespace
 
-fs::path keyLayoutPath(const fs::path& installation) { return gameFolderOf(installation) / L"keybinds.ini"; }
-fs::path defaultKeyLayoutPath(const fs::path& installation) {
-    return kitFolderOf(installation) / L"defaults" / L"keybinds.ini";
-}
-
 fs::path makeInstallationFolder(const fs::path& installation) {
     fs::path outermost;
     for (fs::path at = installation; !present(at) && at != at.parent_path(); at = at.parent_path()) outermost = at;
@@ -94,9 +89,12 @@ void placePayload(const fs::path& staging, const fs::path& installation, const f
 
     std::error_code ignored;
     fs::create_directories(discImagePath(installation).parent_path(), ignored);
-    if (!present(keyLayoutPath(installation)) && present(defaultKeyLayoutPath(installation))) {
-        fs::create_directories(keyLayoutPath(installation).parent_path(), ignored);
-        copyFileReplacing(defaultKeyLayoutPath(installation), keyLayoutPath(installation), patience);
+    // The player's key layout starts as the kit's default; setup copies it
+    // once and never over the player's.
+    const fs::path keyLayout = keyBindingsPath(gameFolderOf(installation));
+    if (!present(keyLayout) && present(defaultKeyLayoutPath(installation))) {
+        fs::create_directories(keyLayout.parent_path(), ignored);
+        copyFileReplacing(defaultKeyLayoutPath(installation), keyLayout, patience);
     }
     // Modify and Repair in the apps list run this setup again, so it keeps a
     // copy (unless this is that copy).

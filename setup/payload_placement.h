@@ -25,11 +25,6 @@ inline constexpr wchar_t payloadListName[] = L"payload-files.txt";
 inline constexpr wchar_t setupCopyName[] = L"QuellmarkSetup.exe";
 inline constexpr wchar_t uninstallerName[] = L"Uninstall.exe";
 
-// The player's key layout starts as the kit's default (the launcher names
-// both files too); setup copies it once and never over the player's.
-std::filesystem::path keyLayoutPath(const std::filesystem::path& installation);
-std::filesystem::path defaultKeyLayoutPath(const std::filesystem::path& installation);
-
 // Makes the installation folder; returns the outermost folder it had to
 // make (which the uninstaller removes once it is empty), or empty.
 std::filesystem::path makeInstallationFolder(const std::filesystem::path& installation);

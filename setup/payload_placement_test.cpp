@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "common/files.h"
+#include "common/installation_layout.h"
+#include "common/shared_files.h"
 #include "setup/installed_files.h"
 #include "tests/support/test_folder.h"
 
@@ -52,7 +54,7 @@ TEST(PayloadPlacementTest, AFirstInstallationPlacesAndListsThePayload) {
     placePayload(staging, installation, folder / L"setup.exe", patience, [&](const std::string& p) { problems.push_back(p); });
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(readFileBytes(installation / L"QuellmarkLauncher.exe"), "launcher");
-    EXPECT_EQ(readFileBytes(keyLayoutPath(installation)), "keys");
+    EXPECT_EQ(readFileBytes(keyBindingsPath(gameFolderOf(installation))), "keys");
     EXPECT_EQ(readFileBytes(installation / setupCopyName), "setup");
     EXPECT_TRUE(fs::is_directory(installation / L"disc"));
     EXPECT_FALSE(fs::exists(staging));
@@ -70,7 +72,7 @@ TEST(PayloadPlacementTest, ARepairReplacesTheKitAndKeepsTheDiscAndThePlayersFile
     write(installation / L"kit\\mine.txt", "player");
     write(installation / L"kit\\tool.exe", "tool 1");
     write(installation / L"disc\\Quellmark.bin", "disc");
-    write(keyLayoutPath(installation), "my keys");
+    write(keyBindingsPath(gameFolderOf(installation)), "my keys");
     writePathList(installedFilesListPath(installation),
                   {L"kit\\tool.exe", L"kit\\oldtool\\old.exe", L"disc\\Quellmark.bin", L"..\\outside.txt"}, patience);
     const fs::path staging = stage(folder, {{L"kit\\tool.exe", "tool 2"}, {L"kit\\defaults\\keybinds.ini", "keys"}});
@@ -79,7 +81,7 @@ TEST(PayloadPlacementTest, ARepairReplacesTheKitAndKeepsTheDiscAndThePlayersFile
     EXPECT_FALSE(fs::exists(installation / L"kit\\oldtool"));
     EXPECT_EQ(readFileBytes(installation / L"kit\\mine.txt"), "player");
     EXPECT_EQ(readFileBytes(installation / L"disc\\Quellmark.bin"), "disc");
-    EXPECT_EQ(readFileBytes(keyLayoutPath(installation)), "my keys");
+    EXPECT_EQ(readFileBytes(keyBindingsPath(gameFolderOf(installation))), "my keys");
     EXPECT_EQ(readFileBytes(folder / L"outside.txt"), "not ours");
     EXPECT_EQ(listed(installation),
               (std::vector<std::wstring>{L"disc\\Quellmark.bin", L"kit\\tool.exe", L"kit\\defaults\\keybinds.ini"}));

@@ -47,8 +47,8 @@ void uninstall(const fs::path& installation, const FilePatience& patience,
     if (const std::optional<std::vector<std::wstring>> listedFiles = readPathList(listPath)) {
         // The key layout setup copied from the kit's default, unchanged, is
         // setup's; one the player changed is theirs and stays.
-        if (sameBytes(keyLayoutPath(installation), defaultKeyLayoutPath(installation)))
-            remove(keyLayoutPath(installation));
+        if (sameBytes(keyBindingsPath(gameFolderOf(installation)), defaultKeyLayoutPath(installation)))
+            remove(keyBindingsPath(gameFolderOf(installation)));
         for (const std::wstring& file : *listedFiles) {
             if (std::string problem = removeListedFile(installation, file, patience); !problem.empty()) report(problem);
         }

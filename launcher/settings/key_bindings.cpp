@@ -46,12 +46,6 @@ const std::array<KeyAction, keyActionCount> keyActions = {{
     {"select", L"Select", L"Select"},
 }};
 
-std::filesystem::path keyBindingsPath(const std::filesystem::path& gameFolder) { return gameFolder / L"keybinds.ini"; }
-
-std::filesystem::path defaultLayoutPath(const std::filesystem::path& installationFolder) {
-    return kitFolderOf(installationFolder) / L"defaults" / L"keybinds.ini";
-}
-
 void loadKeyBindings(KeyBindings& bindings, const std::filesystem::path& gameFolder) {
     const LineFile lines = readLines(keyBindingsPath(gameFolder));
     for (int32_t row = 0; row < keyActionCount; ++row) {
@@ -109,7 +103,7 @@ void clearBindingSlot(KeyBindings& bindings, int32_t row, int32_t slot, const st
 void restoreDefaultLayout(KeyBindings& bindings, const std::filesystem::path& installationFolder,
                           const std::filesystem::path& gameFolder) {
     try {
-        writeFileAtomic(keyBindingsPath(gameFolder), readFileBytes(defaultLayoutPath(installationFolder)));
+        writeFileAtomic(keyBindingsPath(gameFolder), readFileBytes(defaultKeyLayoutPath(installationFolder)));
     } catch (const std::exception&) {
         // Without the default file the user's own bindings stay and are shown again.
     }

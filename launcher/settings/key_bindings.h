@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/shared_files.h"
 #include "launcher/key_capture.h"
 
 namespace quellmark::launcher {
@@ -25,9 +26,6 @@ extern const std::array<KeyAction, keyActionCount> keyActions;
 struct KeyBindings {
     std::array<std::array<std::string, 2>, keyActionCount> slots;
 };
-
-std::filesystem::path keyBindingsPath(const std::filesystem::path& gameFolder);
-std::filesystem::path defaultLayoutPath(const std::filesystem::path& installationFolder);
 
 // A missing file unbinds everything; an unreadable one throws.
 void loadKeyBindings(KeyBindings& bindings, const std::filesystem::path& gameFolder);

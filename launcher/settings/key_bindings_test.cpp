@@ -183,8 +183,8 @@ TEST_F(KeyBindingsTest, DefaultLayoutReplacesTheUserFile) {
     EXPECT_EQ(slot(upRow, 0), "Z");
     EXPECT_EQ(readFileBytes(keyBindingsPath(game())), "[player1]\nup = Z\n");
 
-    writeFileAtomic(defaultLayoutPath(installation), "[player1]\r\nup = W, Up\r\ndown = S\r\n");
-    EXPECT_EQ(defaultLayoutPath(installation), installation / L"kit" / L"defaults" / L"keybinds.ini");
+    writeFileAtomic(defaultKeyLayoutPath(installation), "[player1]\r\nup = W, Up\r\ndown = S\r\n");
+    EXPECT_EQ(defaultKeyLayoutPath(installation), installation / L"kit" / L"defaults" / L"keybinds.ini");
     restoreDefaultLayout(bindings, installation, game());
     EXPECT_EQ(readFileBytes(keyBindingsPath(game())), "[player1]\r\nup = W, Up\r\ndown = S\r\n");
     EXPECT_EQ(bindings.slots[upRow], (std::array<std::string, 2>{"W", "Up"}));
