@@ -272,8 +272,17 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
     ASSERT_TRUE(controller.pressUntil(pad::B, [&] {
         return window.waitFor([&](const WindowPixels& p) { return showsPage(window, p, homeTab); });
     }));
-    ASSERT_TRUE(controller.pressUntil(
-        pad::A, [&] { return window.waitFor([&](const WindowPixels& p) { return !enabled(p); }); }));
+    // Without a window manager, X may still be settling the focus the other
+    // window left: a moment out of the foreground makes a held button one
+    // held before the launcher looked, which it rightly ignores. So A is
+    // pressed again, in front, when the first press did not start the game.
+    bool started = false;
+    for (int press = 0; press < 3 && !started; ++press) {
+        bringToFront(window.window());
+        started = controller.pressUntil(
+            pad::A, [&] { return window.waitFor([&](const WindowPixels& p) { return !enabled(p); }, 5000); });
+    }
+    ASSERT_TRUE(started);
     EXPECT_FALSE(runningProcesses({L"QuellmarkVantorel.exe"}).empty());
     bringToFront(window.window());
     controller.tap(pad::RightShoulder);
