@@ -16,20 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TestFolder;
+using testing::writeFileMakingFolders;
 
 const FilePatience patience{std::chrono::milliseconds(2000), {}};
-
-void write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    writeFileAtomic(file, text);
-}
 
 // Unpacks a payload into a staging folder as the installer does, with its list.
 fs::path stage(const TestFolder& folder, const std::vector<std::pair<std::wstring, std::string>>& files) {
     const fs::path staging = folder / L"staging";
     std::vector<std::wstring> list;
     for (const auto& [name, text] : files) {
-        write(staging / name, text);
+        writeFileMakingFolders(staging / name, text);
         list.push_back(name);
     }
     writePathList(staging / payloadListName, list, patience);
@@ -47,7 +43,7 @@ TEST(PayloadPlacementTest, AFirstInstallationPlacesAndListsThePayload) {
     const fs::path installation = folder / L"Quellmark Vantor\u00e9l";
     EXPECT_EQ(makeInstallationFolder(installation), installation);
     EXPECT_EQ(makeInstallationFolder(installation), fs::path());
-    write(folder / L"setup.exe", "setup");
+    writeFileMakingFolders(folder / L"setup.exe", "setup");
     const fs::path staging =
         stage(folder, {{L"QuellmarkLauncher.exe", "launcher"}, {L"kit\\defaults\\keybinds.ini", "keys"}});
     std::vector<std::string> problems;
@@ -67,12 +63,12 @@ TEST(PayloadPlacementTest, AFirstInstallationPlacesAndListsThePayload) {
 TEST(PayloadPlacementTest, ARepairReplacesTheKitAndKeepsTheDiscAndThePlayersFiles) {
     TestFolder folder;
     const fs::path installation = folder / L"install";
-    write(folder / L"outside.txt", "not ours");
-    write(installation / L"kit\\oldtool\\old.exe", "old");
-    write(installation / L"kit\\mine.txt", "player");
-    write(installation / L"kit\\tool.exe", "tool 1");
-    write(installation / L"disc\\Quellmark.bin", "disc");
-    write(keyBindingsPath(gameFolderOf(installation)), "my keys");
+    writeFileMakingFolders(folder / L"outside.txt", "not ours");
+    writeFileMakingFolders(installation / L"kit\\oldtool\\old.exe", "old");
+    writeFileMakingFolders(installation / L"kit\\mine.txt", "player");
+    writeFileMakingFolders(installation / L"kit\\tool.exe", "tool 1");
+    writeFileMakingFolders(installation / L"disc\\Quellmark.bin", "disc");
+    writeFileMakingFolders(keyBindingsPath(gameFolderOf(installation)), "my keys");
     writePathList(installedFilesListPath(installation),
                   {L"kit\\tool.exe", L"kit\\oldtool\\old.exe", L"disc\\Quellmark.bin", L"..\\outside.txt"}, patience);
     const fs::path staging = stage(folder, {{L"kit\\tool.exe", "tool 2"}, {L"kit\\defaults\\keybinds.ini", "keys"}});
@@ -92,7 +88,7 @@ TEST(PayloadPlacementTest, ARepairReplacesTheKitAndKeepsTheDiscAndThePlayersFile
 TEST(PayloadPlacementTest, AFolderInAFilesPlaceIsRefusedAtOnceAndThePlacedFilesStayListed) {
     TestFolder folder;
     const fs::path installation = folder / L"install";
-    write(installation / L"game.toml\\inside.txt", "x");
+    writeFileMakingFolders(installation / L"game.toml\\inside.txt", "x");
     const fs::path staging = stage(folder, {{L"a.exe", "a"}, {L"game.toml", "config"}});
     const auto started = std::chrono::steady_clock::now();
     try {
@@ -113,7 +109,7 @@ TEST(PayloadPlacementTest, AFileHeldByAReaderIsReplacedOnceItLetsGo) {
     TestFolder folder;
     const fs::path installation = folder / L"install";
     for (const DWORD sharing : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE}}) {
-        write(installation / L"game.toml", "old");
+        writeFileMakingFolders(installation / L"game.toml", "old");
         const fs::path staging = stage(folder, {{L"game.toml", "new"}});
         HANDLE held = CreateFileW((installation / L"game.toml").c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

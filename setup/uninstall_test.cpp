@@ -14,13 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TestFolder;
+using testing::writeFileMakingFolders;
 
 const FilePatience patience{std::chrono::milliseconds(2000), {}};
-
-void write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    writeFileAtomic(file, text);
-}
 
 // What setup listed and what the builds made go; the player's settings and
 // files stay, and the folder they keep is marked as ours by an empty list.
@@ -30,13 +26,13 @@ TEST(UninstallTest, RemovesWhatSetupAndTheBuildsMadeAndKeepsThePlayersFiles) {
     for (const wchar_t* file : {L"QuellmarkLauncher.exe", L"kit\\defaults\\keybinds.ini", L"disc\\Quellmark.bin",
                                 L"game\\QuellmarkVantorel.exe", L"game\\build-stamp.json", L"game\\cache\\k\\a.dll",
                                 L"work\\obj\\a.o", L"QuellmarkSetup.exe", L"disc-import.log", L"Uninstall.exe"}) {
-        write(installation / file, "ours");
+        writeFileMakingFolders(installation / file, "ours");
     }
-    write(installation / L"kit\\defaults\\keybinds.ini", "keys");
-    write(installation / L"game\\keybinds.ini", "keys");
-    write(installation / L"game\\settings.toml", "player");
-    write(installation / L"kit\\mine.txt", "player");
-    write(folder / L"outside.txt", "not ours");
+    writeFileMakingFolders(installation / L"kit\\defaults\\keybinds.ini", "keys");
+    writeFileMakingFolders(installation / L"game\\keybinds.ini", "keys");
+    writeFileMakingFolders(installation / L"game\\settings.toml", "player");
+    writeFileMakingFolders(installation / L"kit\\mine.txt", "player");
+    writeFileMakingFolders(folder / L"outside.txt", "not ours");
     writePathList(installedFilesListPath(installation),
                   {L"QuellmarkLauncher.exe", L"kit\\defaults\\keybinds.ini", L"disc\\Quellmark.bin", L"..\\outside.txt"},
                   patience);
@@ -60,10 +56,10 @@ TEST(UninstallTest, RemovesWhatSetupAndTheBuildsMadeAndKeepsThePlayersFiles) {
 TEST(UninstallTest, AChangedKeyLayoutAndAFolderWithoutAListKeepTheirFiles) {
     TestFolder folder;
     const fs::path installation = folder / L"install";
-    write(installation / L"kit\\defaults\\keybinds.ini", "keys");
-    write(installation / L"game\\keybinds.ini", "my keys");
-    write(installation / L"work\\notes.txt", "player");
-    write(installation / L"QuellmarkSetup.exe", "ours");
+    writeFileMakingFolders(installation / L"kit\\defaults\\keybinds.ini", "keys");
+    writeFileMakingFolders(installation / L"game\\keybinds.ini", "my keys");
+    writeFileMakingFolders(installation / L"work\\notes.txt", "player");
+    writeFileMakingFolders(installation / L"QuellmarkSetup.exe", "ours");
     uninstall(installation, patience, [](const std::string&) {});
     EXPECT_EQ(readFileBytes(installation / L"game\\keybinds.ini"), "my keys");
     EXPECT_EQ(readFileBytes(installation / L"work\\notes.txt"), "player");
@@ -79,7 +75,7 @@ TEST(UninstallTest, TheFoldersSetupMadeGoWhileEmpty) {
     removeMadeFolders(installation, folder / L"Other");
     EXPECT_FALSE(fs::exists(installation));
     EXPECT_TRUE(fs::exists(folder / L"New" / L"Sub"));
-    write(folder / L"New" / L"keep.txt", "player");
+    writeFileMakingFolders(folder / L"New" / L"keep.txt", "player");
     removeMadeFolders(installation, folder / L"New");
     EXPECT_FALSE(fs::exists(folder / L"New" / L"Sub"));
     EXPECT_EQ(readFileBytes(folder / L"New" / L"keep.txt"), "player");

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/files.h"
+
 namespace quellmark::testing {
 
 class TestFolder {
@@ -32,5 +34,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Writes a test's file, making the folders above it first.
+inline void writeFileMakingFolders(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    writeFileAtomic(file, bytes);
+}
 
 }  // namespace quellmark::testing
