@@ -314,8 +314,8 @@ TEST(HeldFilesTest, ARefusedMoveNamesTheFileThatRefused) {
         EXPECT_EQ(heldByAnother({target, source}, error), c.held) << error;
         const fs::path named = c.namesSource ? source : target;
         if (c.held) {
-            EXPECT_EQ(waits.seen.size(), 1u);
-            if (!waits.seen.empty()) EXPECT_EQ(waits.seen[0].first, named);
+            ASSERT_EQ(waits.seen.size(), 1u);
+            EXPECT_EQ(waits.seen[0].first, named);
             EXPECT_EQ(fileFailureMessage("Cannot place it", {target, source}, error),
                       "Cannot place it: " + pathToUtf8(named) +
                           " is held by another program. A virus scan, the search indexer or a sync or backup program "

@@ -103,6 +103,7 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
 Var EngineCode      ; the engine's exit code and what it answered (the Engine macro)
 Var EngineAnswer
+Var RunTries
 Var ExitCode
 Var DiscPath        ; the dump to import; empty: keep the installed disc
 Var KeepDisc        ; 1 when the installed disc is kept (and checked again)
@@ -191,11 +192,30 @@ Page custom DiscPageCreate DiscPageLeave
   Quit
 !macroend
 
+; Runs a program of ours with nsExec's Exec, ExecToLog or ExecToStack:
+; $EngineCode is its exit code, and with ExecToStack $EngineAnswer is what it
+; said. nsExec answers "error" when it could not start the program, which
+; happens now and then on a busy PC; nothing ran then, so it starts it again.
+!macro RunProgram mode command
+  StrCpy $RunTries 0
+  ${Do}
+    nsExec::${mode} '${command}'
+    Pop $EngineCode
+    !if "${mode}" == "ExecToStack"
+      Pop $EngineAnswer
+    !endif
+    IntOp $RunTries $RunTries + 1
+    ${If} $EngineCode != "error"
+    ${OrIf} $RunTries >= 3
+      ${Break}
+    ${EndIf}
+    Sleep 250
+  ${Loop}
+!macroend
+
 ; Runs the engine: $EngineCode is its exit code, $EngineAnswer what it said.
 !macro Engine arguments
-  nsExec::ExecToStack '"${ENGINE}" --utf16 ${arguments}'
-  Pop $EngineCode
-  Pop $EngineAnswer
+  !insertmacro RunProgram ExecToStack '"${ENGINE}" --utf16 ${arguments}'
   ${If} $EngineCode == "error"
   ${OrIf} $EngineCode == "timeout"
     StrCpy $EngineAnswer "${WHO} could not run ${ENGINE}."
@@ -671,9 +691,8 @@ Function ImportDisc
   ${EndIf}
   ${If} $KeepDisc == 1
     DetailPrint "Checking the installed disc image"
-    nsExec::Exec '"$INSTDIR\${LAUNCHER_EXE}" --verify-only "$INSTDIR\${DISC_IMAGE}"'
-    Pop $0
-    ${If} $0 == 0
+    !insertmacro RunProgram Exec '"$INSTDIR\${LAUNCHER_EXE}" --verify-only "$INSTDIR\${DISC_IMAGE}"'
+    ${If} $EngineCode == 0
       StrCpy $ExitCode ${EXIT_INSTALLED}
       DetailPrint "Your disc image is ready"
     ${Else}
@@ -685,8 +704,8 @@ Function ImportDisc
     ${GetParent} $DiscPath $0
     WriteRegStr HKCU "${APP_KEY}" "LastDumpFolder" $0
     DetailPrint "Importing $DiscPath"
-    nsExec::ExecToLog '"${ENGINE}" --utf16 --details "$DiscPath" "$INSTDIR"'
-    Pop $0
+    !insertmacro RunProgram ExecToLog '"${ENGINE}" --utf16 --details "$DiscPath" "$INSTDIR"'
+    StrCpy $0 $EngineCode
     ${If} $0 == 0
       StrCpy $ExitCode ${EXIT_INSTALLED}
     ${Else}
@@ -980,8 +999,7 @@ Section "Uninstall"
     ReadRegStr $1 HKCU "${APP_KEY}" "SetupMadeFolder"
   ${EndIf}
   DetailPrint "Removing the programs, the kit and what the builds made"
-  nsExec::ExecToLog '"${ENGINE}" --utf16 --uninstall "$INSTDIR"'
-  Pop $0
+  !insertmacro RunProgram ExecToLog '"${ENGINE}" --utf16 --uninstall "$INSTDIR"'
   ; Run in place (_?=), the uninstaller cannot remove itself: a copy in the
   ; temporary folder does, once this process has ended, and with it the
   ; folders setup made.

@@ -23,10 +23,22 @@ trap '"$source/scripts/wine-prefix" teardown "$WINEPREFIX"' EXIT
 user_dir=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v /Public | head -1)
 
 failures=0
+# A silent setup or uninstall says nothing; its trace of the programs it
+# started (the engine's commands, in order) shows where a failing one stopped.
+setup_trace=$work/last-setup.trace
+traced() {  # traced <command...>: runs it with the process trace in $setup_trace
+  WINEDEBUG=+process "$@" 2>"$setup_trace"
+}
 check() {  # check <description> <command...>
   local what=$1
   shift
-  if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failures=$((failures + 1)); fi
+  if "$@"; then echo "ok    $what"; return; fi
+  echo "FAIL  $what"
+  failures=$((failures + 1))
+  if [ -s "$setup_trace" ]; then
+    echo "      programs the last silent run started:"
+    grep -a 'CreateProcessInternalW app' "$setup_trace" | sed 's/^.*cmdline /        /' | tail -15 || true
+  fi
 }
 finish_checks() {
   [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

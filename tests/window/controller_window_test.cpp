@@ -35,6 +35,9 @@ public:
     explicit ControllerStandIn(const fs::path& keep, bool installed = true)
         : dll_(systemFolder() / L"xinput1_4.dll"), kept_(keep / L"xinput1_4.dll") {
         fs::remove(stateFile());
+        // A stand-in left in place would be kept as the system's and answer
+        // where this test means no controller at all.
+        EXPECT_NE(readFileBytes(dll_), readFileBytes(QUELLMARK_XINPUT_STANDIN_EXE));
         CopyFileW(dll_.c_str(), kept_.c_str(), FALSE);
         if (installed) {
             EXPECT_TRUE(CopyFileW(QUELLMARK_XINPUT_STANDIN_EXE, dll_.c_str(), FALSE));
@@ -45,7 +48,8 @@ public:
     ~ControllerStandIn() {
         std::error_code ignored;
         fs::remove(stateFile(), ignored);
-        CopyFileW(kept_.c_str(), dll_.c_str(), FALSE);
+        // The launcher just closed may map the stand-in a moment longer.
+        EXPECT_TRUE(eventually([&] { return CopyFileW(kept_.c_str(), dll_.c_str(), FALSE) != 0; }));
     }
 
     // Connects the controller (when it is not yet) with these buttons held and the left stick here.
@@ -81,6 +85,28 @@ private:
     fs::path kept_;
     int slot_ = 0;
 };
+
+// Where two captures differ: empty when they are the same, else the count
+// of differing pixels and the client rectangle around them.
+std::string difference(const WindowPixels& a, const WindowPixels& b) {
+    if (a.width != b.width || a.height != b.height)
+        return "sizes " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
+               std::to_string(b.width) + "x" + std::to_string(b.height);
+    int count = 0, left = a.width, top = a.height, right = -1, bottom = -1;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y) == b.at(x, y)) continue;
+            ++count;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (count == 0) return {};
+    return std::to_string(count) + " pixels differ in x " + std::to_string(left) + ".." + std::to_string(right) +
+           ", y " + std::to_string(top) + ".." + std::to_string(bottom);
+}
 
 // Whether the tab starting at x is underlined: its page shows.
 bool showsPage(const LauncherWindow& window, const WindowPixels& pixels, int tabX) {
@@ -162,7 +188,7 @@ TEST_F(ControllerWindowTest, DrivesEveryPage) {
     PostMessageW(window.window(), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
     Sleep(2500);
     const std::vector<WindowPixels> connected = pagesByMouse(window);
-    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(connected[i].bytes, before[i].bytes) << "page " << i;
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(difference(connected[i], before[i]), "") << "page " << i;
 
     // RB: the next page, its selected row focused; the D-pad chooses rows and changes values as the arrows do.
     ASSERT_TRUE(controller.pressUntil(pad::RightShoulder, [&] {
@@ -323,9 +349,9 @@ TEST_F(ControllerWindowTest, WithoutTheControllerDllNothingChanges) {
         controller.release();
         Sleep(300);
     }
-    EXPECT_EQ(window.capture().bytes, before.back().bytes);
+    EXPECT_EQ(difference(window.capture(), before.back()), "");
     const std::vector<WindowPixels> after = pagesByMouse(window);
-    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].bytes, before[i].bytes) << "page " << i;
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(difference(after[i], before[i]), "") << "page " << i;
 }
 
 }  // namespace
