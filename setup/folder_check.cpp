@@ -1,6 +1,7 @@
 #include "setup/folder_check.h"
 
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <cwctype>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "common/installation_layout.h"
 #include "common/locations.h"
+#include "common/system_function.h"
 #include "common/text.h"
 #include "common/tool_path.h"
 #include "common/win_handle.h"
@@ -159,6 +161,34 @@ std::uint64_t freeBytesFor(const fs::path& folder) {
     // A disk that cannot be asked is not refused for room: writing will say.
     if (!GetDiskFreeSpaceExW(existing.c_str(), &available, nullptr, nullptr)) return UINT64_MAX;
     return available.QuadPart;
+}
+
+std::string otherAccountNote(const std::wstring& running, const std::wstring& signedIn) {
+    if (running.empty() || signedIn.empty() || running == signedIn) return {};
+    const std::string account = wideToUtf8(running);
+    return "Setup runs as " + account + ", not as " + wideToUtf8(signedIn) + ": it installs for the account " +
+           account + " only.";
+}
+
+std::string otherAccountNote() {
+    std::wstring running(257, L'\0');
+    DWORD length = static_cast<DWORD>(running.size());
+    running.resize(GetUserNameW(running.data(), &length) ? length - 1 : 0);
+    std::wstring signedIn;
+    try {
+        const SystemFunction<decltype(WTSQuerySessionInformationW)> sessionInformation{
+            L"wtsapi32.dll", "WTSQuerySessionInformationW"};
+        const SystemFunction<decltype(WTSFreeMemory)> freeMemory{L"wtsapi32.dll", "WTSFreeMemory"};
+        wchar_t* name = nullptr;
+        DWORD bytes = 0;
+        if (sessionInformation(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSUserName, &name, &bytes)) {
+            signedIn = name;
+            freeMemory(name);
+        }
+    } catch (const std::exception&) {
+        // A system without sessions' information has one account to speak of.
+    }
+    return otherAccountNote(running, signedIn);
 }
 
 FolderChoice chooseFolder(const FolderRequest& request) {

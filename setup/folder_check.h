@@ -46,6 +46,13 @@ std::string holdsOtherFilesMessage(const std::filesystem::path& folder);
 // otherwise be refused only as one that cannot be created.
 std::string installationFolderProblem(const std::filesystem::path& folder, const std::filesystem::path& deepest);
 
+// Setup installs for the account it runs as. When that is not the account
+// signed in (an administrator's elevation to another account), the folder
+// page says so; empty otherwise, and wherever every account is the same one.
+std::string otherAccountNote(const std::wstring& running, const std::wstring& signedIn);
+// The note for this process and this session.
+std::string otherAccountNote();
+
 // What the folder page and a silent install ask before anything is written.
 struct FolderRequest {
     std::filesystem::path folder;        // as the player or the script gave it

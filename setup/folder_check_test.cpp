@@ -160,5 +160,15 @@ TEST(FolderCheckTest, ARepairOfAFolderTooDeepSaysToUninstallAndInstallIntoAShort
     EXPECT_EQ(fresh.reason.find("Uninstall"), std::string::npos) << fresh.reason;
 }
 
+// Said only when setup runs as another account than the one signed in; under
+// Wine, and in this test's own process, they are one account.
+TEST(FolderCheckTest, TheAccountNoteIsSaidOnlyForAnotherAccount) {
+    EXPECT_EQ(otherAccountNote(L"Admin", L"Sam"),
+              "Setup runs as Admin, not as Sam: it installs for the account Admin only.");
+    EXPECT_EQ(otherAccountNote(L"Sam", L"Sam"), "");
+    EXPECT_EQ(otherAccountNote(L"Admin", L""), "");
+    EXPECT_EQ(otherAccountNote(), "");
+}
+
 }  // namespace
 }  // namespace quellmark::setup

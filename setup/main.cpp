@@ -26,6 +26,8 @@
 //   --option <"/NAME=">               the option's value in setup's command line
 //                                     (setup/command_line_option.h)
 //   --launcher-running                exit 6 while the launcher (and so the game) runs
+//   --other-account                   the folder page's note when setup runs as
+//                                     another account than the one signed in
 //   --resolve <folder>                the folder as the system resolves it
 //   --choose-folder <folder> <deepest> <registered installation> <payload KB> <build KB>
 //                                     the folder to install into, or why not
@@ -177,6 +179,11 @@ const std::map<std::wstring, Command>& installerCommands() {
          {0, [](Output&, const Arguments&) {
               const UniqueHandle launcher(OpenMutexW(SYNCHRONIZE, FALSE, launcherInstanceMutexName));
               return setupExit(launcher ? SetupExit::Running : SetupExit::Installed);
+          }}},
+        {L"--other-account",
+         {0, [](Output& output, const Arguments&) {
+              output.text(otherAccountNote());
+              return 0;
           }}},
         {L"--resolve",
          {1, [](Output& output, const Arguments& a) {

@@ -422,9 +422,6 @@ FunctionEnd
 ; account than the one signed in installs for that account: said when so.
 Function FolderPageShow
   Push $0
-  Push $1
-  Push $2
-  Push $3
   Push $4
   StrCpy $4 "Choose Install Location"
   ${If} $RepairFolder != ""
@@ -442,21 +439,11 @@ Function FolderPageShow
     !insertmacro FolderPageControl 1019 "" 0  ; the folder
     !insertmacro FolderPageControl 1001 "" 0  ; Browse...
   ${EndIf}
-  System::Call 'advapi32::GetUserNameW(w .r3, *i ${NSIS_MAX_STRLEN}) i.r0'
-  ; WTSUserName of this session: the account signed in.
-  System::Call 'wtsapi32::WTSQuerySessionInformationW(p 0, i -1, i 5, *p .r1, *i .r2) i.r0'
-  ${If} $0 <> 0
-    System::Call 'kernel32::lstrcpynW(w .r2, p r1, i ${NSIS_MAX_STRLEN})'
-    System::Call 'wtsapi32::WTSFreeMemory(p r1)'
-    ${If} $2 != ""
-    ${AndIf} $2 != $3
-      !insertmacro MUI_HEADER_TEXT $4 "Setup runs as $3, not as $2: it installs for the account $3 only."
-    ${EndIf}
+  !insertmacro Engine "--other-account"
+  ${If} $EngineAnswer != ""
+    !insertmacro MUI_HEADER_TEXT $4 $EngineAnswer
   ${EndIf}
   Pop $4
-  Pop $3
-  Pop $2
-  Pop $1
   Pop $0
 FunctionEnd
 
