@@ -37,7 +37,8 @@ public:
         fs::remove(stateFile());
         // A stand-in left in place would be kept as the system's and answer
         // where this test means no controller at all.
-        EXPECT_NE(readFileBytes(dll_), readFileBytes(QUELLMARK_XINPUT_STANDIN_EXE));
+        EXPECT_FALSE(readFileBytes(dll_) == readFileBytes(QUELLMARK_XINPUT_STANDIN_EXE))
+            << "the stand-in is already in place of the system's DLL";
         CopyFileW(dll_.c_str(), kept_.c_str(), FALSE);
         if (installed) {
             EXPECT_TRUE(CopyFileW(QUELLMARK_XINPUT_STANDIN_EXE, dll_.c_str(), FALSE));
