@@ -42,10 +42,14 @@ private:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            base_.c_str(), &startup, &info)) {
-            return false;
+        // Wine now and then fails to start a program on a busy machine: tried again, three times at most.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            started = CreateProcessW(L"Z:\\usr\\bin\\chattr", commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                     nullptr, base_.c_str(), &startup, &info) != 0;
+            if (!started) Sleep(250);
         }
+        if (!started) return false;
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
         for (int pass = 0; pass < 100; ++pass) {
