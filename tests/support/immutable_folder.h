@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
+
 namespace quellmark::testing {
 
 class ImmutableFolders {
@@ -41,15 +43,19 @@ private:
         for (const std::wstring& folder : folders_) commandLine += L" " + folder;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
+        const std::wstring chattr = L"Z:\\usr\\bin\\chattr";
         PROCESS_INFORMATION info{};
-        // Wine now and then fails to start a program on a busy machine: tried again, three times at most.
-        bool started = false;
-        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-            started = CreateProcessW(L"Z:\\usr\\bin\\chattr", commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                     nullptr, base_.c_str(), &startup, &info) != 0;
-            if (!started) Sleep(250);
+        try {
+            // Wine's occasional refusal of a start is tried again, as the programs do.
+            info = startRetryingRefusals(chattr, nullptr, [&](HANDLE, PROCESS_INFORMATION& started) -> DWORD {
+                return CreateProcessW(chattr.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      base_.c_str(), &startup, &started)
+                           ? 0
+                           : GetLastError();
+            });
+        } catch (const std::exception&) {
+            return false;
         }
-        if (!started) return false;
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
         for (int pass = 0; pass < 100; ++pass) {
